@@ -1,0 +1,46 @@
+# A thin layer over CMake that builds and tests both deliverables.
+#   make test    builds kqphysics (x86-64) and kqphysics32 (i386) and runs every test of both
+#   make demo    builds the x86-64 library and runs the demo host
+#   make asan    the x86-64 tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make bench   builds and runs the benchmarks (x86-64)
+# WERROR=ON turns warnings into errors (CI sets it).
+
+JOBS   ?= $(shell nproc)
+WERROR ?= OFF
+BUILD  ?= build
+CMAKE   = cmake -S . -DKQ_WERROR=$(WERROR)
+CTEST   = ctest --output-on-failure -j $(JOBS) --timeout 600
+
+.PHONY: all deps x64 i386 test demo asan bench clean
+
+all: x64 i386
+
+deps:
+	@scripts/install-deps.sh
+
+x64: deps
+	$(CMAKE) -B $(BUILD)/x64 > /dev/null
+	cmake --build $(BUILD)/x64 -j $(JOBS)
+
+i386: deps
+	$(CMAKE) -B $(BUILD)/i386 -DKQ_I386=ON > /dev/null
+	cmake --build $(BUILD)/i386 -j $(JOBS)
+
+test: x64 i386
+	$(CTEST) --test-dir $(BUILD)/x64
+	$(CTEST) --test-dir $(BUILD)/i386
+	@file -L $(BUILD)/x64/libkqphysics.so $(BUILD)/i386/libkqphysics32.so
+
+demo: x64
+	$(BUILD)/x64/kqdemo
+
+asan: deps
+	$(CMAKE) -B $(BUILD)/asan -DKQ_SANITIZE=ON -DKQ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir $(BUILD)/asan
+
+bench: x64
+	@for b in $(BUILD)/x64/bench/kqbench_*; do [ -x "$$b" ] && "$$b" || true; done
+
+clean:
+	rm -rf $(BUILD)

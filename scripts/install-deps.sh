@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs the Debian packages the build needs that a fresh Debian 12 machine may lack. As root it runs
+# apt-get itself (one update, one install); otherwise it prints the one command to run and fails.
+set -e
+
+missing=""
+need() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" || missing="$missing $1"; }
+
+need cmake
+need make
+need g++
+need g++-multilib        # the i386 deliverable and its tests
+need libgl-dev           # glMultMatrixf for the x86-64 deliverable
+need googletest          # GoogleTest sources, built in-tree once per architecture
+need libbenchmark-dev    # bench/ (x86-64 only)
+need binutils            # nm and readelf for the symbol tests
+need file
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+else
+    echo "missing packages:$missing" >&2
+    echo "run: sudo apt-get install -y$missing" >&2
+    exit 1
+fi

@@ -1,0 +1,1 @@
+# Subsystem 2: collision geometry.

@@ -1,0 +1,1 @@
+# Subsystem 4: rigid-body dynamics.

@@ -1,0 +1,19 @@
+// Construct.h
+//
+// The CreateNew pattern of every class the library allocates singly: a block of the class's size with alignment
+// 16 from the memory manager, constructed in place; null, with nothing constructed, when no block comes back.
+#pragma once
+#include "kq/MemoryMgr.h"
+#include <new>
+
+namespace KQ
+{
+template <class T>
+T* ConstructNew()
+{
+    void* pBlock = MemoryMgr::Alloc(static_cast<unsigned>(sizeof(T)), 16);
+    if (!pBlock)
+        return nullptr;
+    return new (pBlock) T();
+}
+} // namespace KQ

@@ -1,0 +1,1 @@
+# Subsystem 3: spatial partitioning.

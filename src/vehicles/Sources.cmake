@@ -1,0 +1,1 @@
+# Subsystem 5: vehicles.

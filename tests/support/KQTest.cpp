@@ -1,0 +1,63 @@
+// KQTest.cpp
+#include "support/KQTest.h"
+#include "kq/MemoryMgr.h"
+#include <malloc.h>
+#include <stdlib.h>
+
+namespace KQTest
+{
+namespace
+{
+int s_nAllocCount = 0;
+int s_nFailedAllocCount = 0;
+int s_nSuccessesLeft = -1;               // negative: never fail
+} // namespace
+
+void* CountingAlloc(unsigned size, unsigned align)
+{
+    if (s_nSuccessesLeft == 0)
+    {
+        ++s_nFailedAllocCount;
+        return nullptr;
+    }
+    if (s_nSuccessesLeft > 0)
+        --s_nSuccessesLeft;
+    ++s_nAllocCount;
+    return memalign(align, size);
+}
+
+void CountingFree(void* pBlock)
+{
+    free(pBlock);
+}
+
+int GetAllocCount()
+{
+    return s_nAllocCount;
+}
+
+int GetFailedAllocCount()
+{
+    return s_nFailedAllocCount;
+}
+
+void FailAllocationsAfter(int successes)
+{
+    s_nSuccessesLeft = successes < 0 ? 0 : successes;
+}
+
+void StopFailingAllocations()
+{
+    s_nSuccessesLeft = -1;
+}
+
+bool RestoreProcessState()
+{
+    StopFailingAllocations();
+    bool restored = KQ::MemoryMgr::SetAlloc(CountingAlloc);
+    restored = KQ::MemoryMgr::SetFree(CountingFree) && restored;
+    restored = KQ::MemoryMgr::SetDbgAlloc(nullptr) && restored;
+    restored = KQ::MemoryMgr::SetDbgFree(nullptr) && restored;
+    return restored;
+}
+} // namespace KQTest
