@@ -12,3 +12,4 @@
 #include "kq/AABB.h"
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
+#include "kq/SpaceDivision.h"
