@@ -5,8 +5,13 @@
 #include <cfloat>
 #include <clocale>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stdlib.h>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -73,30 +78,67 @@ TEST(NumberText, FloatsAndIntsAreWrittenAsInTheCLocale)
     EXPECT_STREQ("0", text);
 }
 
-// Runs where the machine has a locale with a decimal comma; the library itself never sets a locale.
-TEST(NumberText, AStringIgnoresTheHostsDecimalComma)
+namespace
 {
-    const char* const names[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" };
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* pFound = nullptr;
-    for (const char* pName : names)
+// A locale with a decimal comma: an installed one, or else one compiled with localedef into a temporary
+// directory named by LOCPATH. Null when the machine has neither.
+class CommaLocale
+{
+public:
+    CommaLocale()
     {
-        if (std::setlocale(LC_NUMERIC, pName))
+        const char* const names[] = { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" };
+        for (const char* pName : names)
         {
-            pFound = pName;
-            break;
+            if (std::setlocale(LC_NUMERIC, pName))
+            {
+                m_pName = pName;
+                return;
+            }
+        }
+        char directory[] = "/tmp/kqlocaleXXXXXX";
+        if (!mkdtemp(directory))
+            return;
+        m_directory = directory;
+        const std::string command = "localedef -i de_DE -f UTF-8 " + m_directory + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        setenv("LOCPATH", m_directory.c_str(), 1);
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            m_pName = "de_DE.UTF-8 (compiled for the test)";
+    }
+
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (!m_directory.empty())
+        {
+            unsetenv("LOCPATH");
+            std::error_code ignored;
+            std::filesystem::remove_all(m_directory, ignored);
         }
     }
-    if (!pFound)
+
+    const char* m_pName = nullptr;
+
+private:
+    std::string m_directory;
+};
+} // namespace
+
+// The library itself never sets a locale; a host may, and the texts must not change with it.
+TEST(NumberText, AStringIgnoresTheHostsDecimalComma)
+{
+    CommaLocale locale;
+    if (!locale.m_pName)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     char probe[16];
     std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
-    const std::string probeText = probe;
+    ASSERT_STREQ("1,5", probe) << locale.m_pName << " has no decimal comma";
     const KQ::String text(1.5f);
     KQ::String sum("x=");
     sum += -2.25f;
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_EQ("1,5", probeText) << pFound << " has no decimal comma";
     EXPECT_STREQ("1.500000", text.c_str());
     EXPECT_STREQ("x=-2.250000", sum.c_str());
+    EXPECT_STREQ("7", KQ::String(7).c_str());
 }
