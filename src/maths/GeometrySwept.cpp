@@ -191,12 +191,16 @@ bool Geometry::TestEdgeMovementAgainstEdge(const Vec3& p0, const Vec3& p1, const
     const float N = x.J * x.K - x.L * x.M;
     const float S = x.L * x.R - x.J * x.Q - (x.M * x.O - x.K * x.P);
     const float C = x.O * x.R - x.P * x.Q;
-    float sigma;
+    // The candidate roots σ of the quadratic. A rule that keeps one root by sign (the smaller when the first is
+    // positive) loses crossings whose other root is the one within both edges and the step; so both are tried, and
+    // the crossing with the earliest τ is kept.
+    float roots[2];
+    int count = 0;
     if (fabsf(N) < k_fEdgeQuadratic)
     {
         if (fabsf(S) < k_fEdgeLinear)
             return false;
-        sigma = -C / S;
+        roots[count++] = -C / S;
     }
     else
     {
@@ -206,12 +210,24 @@ bool Geometry::TestEdgeMovementAgainstEdge(const Vec3& p0, const Vec3& p1, const
         const float root = sqrtf(D);
         const float r1 = (root - S) / (2.0f * N);
         const float r2 = (-S - root) / (2.0f * N);
-        sigma = r1 > 0.0f ? fminf(r1, r2) : r2;
+        roots[count++] = r1 > 0.0f ? fminf(r1, r2) : r2;
+        roots[count++] = r1 > 0.0f ? fmaxf(r1, r2) : r1;
     }
-    if (!IsWithinUnitRange(sigma))
-        return false;
-    float tau, lambda;
-    if (!x.Solve(sigma, tau, lambda))
+    bool found = false;
+    float sigma = 0.0f, tau = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        float rootTau, lambda;
+        if (!IsWithinUnitRange(roots[i]) || !x.Solve(roots[i], rootTau, lambda))
+            continue;
+        if (!found || rootTau < tau)
+        {
+            found = true;
+            sigma = roots[i];
+            tau = rootTau;
+        }
+    }
+    if (!found)
         return false;
     const Vec3 startPoint = p0 + x.u * sigma;
     const Vec3 endPoint = q0 + (q1 - q0) * sigma;

@@ -244,6 +244,9 @@ TEST(GeometrySwept, EdgeAgainstEdgeMatchesHandComputedSweeps)
     struct Case { const char* pName; Vec3 p0, p1, q0, q1, e0, e1; Expected expected; };
     const Vec3 p0(-1, -1, 1), p1(1, -1, 1), q0(-1, -1, -1), q1(1, -1, -1);
     const Vec3 e0(0, -2, 0), e1(0, 2, 0);
+    const Vec3 s0(-1, -1, 1), s1(1, -1, -1), t0(-1, 1, -1), t1(1, 1, 1);
+    const Vec3 f0(-0.8f, -0.8f, 0.25f), f1(0.8f, 0.8f, 0.25f);
+    const float k_fThird = 0.57735027f;         // 1/√3
     const Case k_cases[] =
     {
         { "dropping across", p0, p1, q0, q1, e0, e1, { true, 0.5f, { 0, -1, 1 }, { 0, 0, 1 } } },
@@ -257,6 +260,17 @@ TEST(GeometrySwept, EdgeAgainstEdgeMatchesHandComputedSweeps)
           Vec3(2, -1, -1), e0, e1, k_miss },
         { "parallel edges", Vec3(0, -1, 1), Vec3(0, 1, 1), Vec3(0, -1, -1), Vec3(0, 1, -1), e0, e1, k_miss },
         { "not moving", p0, p1, p0, p1, e0, e1, k_miss },
+        // The saddle z = xy, swept by an edge that turns while it moves, meets the line x = y at z = 1/4 twice:
+        // at (-0.5, -0.5) with σ = τ = 1/4 and at (0.5, 0.5) with σ = τ = 3/4. Swept the other way, the second
+        // crossing comes first (τ = 1/4); and with the fixed edge cut short of (-0.5, -0.5) only it remains.
+        { "saddle, two crossings", s0, s1, t0, t1, f0, f1,
+          { true, 0.25f, { -0.5f, -1, 0.5f }, { k_fThird, -k_fThird, k_fThird } } },
+        { "saddle swept back: the earlier crossing", t0, t1, s0, s1, f0, f1,
+          { true, 0.25f, { 0.5f, 1, 0.5f }, { -k_fThird, k_fThird, k_fThird } } },
+        { "saddle, only the second crossing on the edge", s0, s1, t0, t1, Vec3(-0.4f, -0.4f, 0.25f), f1,
+          { true, 0.75f, { 0.5f, -1, -0.5f }, { k_fThird, -k_fThird, k_fThird } } },
+        { "saddle swept back, only the first crossing on the edge", t0, t1, s0, s1, f0, Vec3(0.4f, 0.4f, 0.25f),
+          { true, 0.75f, { -0.5f, 1, -0.5f }, { -k_fThird, k_fThird, k_fThird } } },
     };
     for (const Case& c : k_cases)
     {
@@ -328,50 +342,60 @@ EdgeCrossingReference FindEdgeCrossing(const Vec3& p0, const Vec3& p1, const Vec
 }
 } // namespace
 
-// Random edges that move and turn over the step. Every reported crossing is real, and every clear true crossing is
-// reported at its first time.
+// Random edges that move over the step, turning freely or translating with a small turn (as bodies mostly do).
+// Every reported crossing is real, and every clear true crossing is reported, at its first time.
 TEST(GeometrySwept, EdgeAgainstEdgeFindsEveryCrossingOfRandomSweeps)
 {
+    struct Regime { const char* pName; float fTranslation, fTurn; };
+    const Regime k_regimes[] = { { "turning", 0.0f, 1.0f }, { "translating", 0.5f, 0.05f } };
     std::mt19937 rng(1104);
-    int clear = 0, lost = 0, late = 0, reported = 0;
-    for (int trial = 0; trial < 20000; ++trial)
+    for (const Regime& regime : k_regimes)
     {
-        const Vec3 p0 = RandomVec3(rng, 1.0f), p1 = RandomVec3(rng, 1.0f);
-        const Vec3 q0 = p0 + RandomVec3(rng, 1.0f), q1 = p1 + RandomVec3(rng, 1.0f);
-        const Vec3 e0 = RandomVec3(rng, 1.0f), e1 = RandomVec3(rng, 1.0f);
-        Sweep s;
-        const bool hit = Geometry::TestEdgeMovementAgainstEdge(p0, p1, q0, q1, e0, e1, s.fTime, s.v3Point,
-                                                               s.v3Normal);
-        if (hit)
+        SCOPED_TRACE(regime.pName);
+        int clear = 0, lost = 0, late = 0, reported = 0;
+        for (int trial = 0; trial < 20000; ++trial)
         {
-            ++reported;
-            // The point is on the moving edge's start pose; carried along its path to the time, it meets the
-            // fixed edge.
-            const D3 a0 = ToD3(p0), a1 = ToD3(p1);
-            const double sigma = Projection(ToD3(s.v3Point), a0, a1);
-            ASSERT_LT(DistanceToSegment(ToD3(s.v3Point), a0, a1), 1.0e-5) << "trial " << trial;
-            const D3 moved = Lerp(Lerp(a0, ToD3(q0), s.fTime), Lerp(a1, ToD3(q1), s.fTime), sigma);
-            EXPECT_LT(DistanceToSegment(moved, ToD3(e0), ToD3(e1)), 1.0e-3) << "trial " << trial;
-            // The normal is a unit perpendicular to both edges, against the movement of the crossing point.
-            const D3 normal = ToD3(s.v3Normal);
-            EXPECT_NEAR(1.0, Length(normal), 1.0e-5);
-            EXPECT_NEAR(0.0, Dot(normal, ToD3(e1 - e0)) / Length(ToD3(e1 - e0)), 1.0e-4);
-            EXPECT_NEAR(0.0, Dot(normal, ToD3(p1 - p0)) / Length(ToD3(p1 - p0)), 1.0e-4);
-            const D3 endPoint = Lerp(ToD3(q0), ToD3(q1), sigma);
-            EXPECT_GE(Dot(normal, Lerp(a0, a1, sigma) - endPoint), -1.0e-6) << "trial " << trial;
+            const Vec3 p0 = RandomVec3(rng, 1.0f), p1 = RandomVec3(rng, 1.0f);
+            const Vec3 move = RandomVec3(rng, regime.fTranslation);
+            const Vec3 q0 = p0 + move + RandomVec3(rng, regime.fTurn);
+            const Vec3 q1 = p1 + move + RandomVec3(rng, regime.fTurn);
+            const Vec3 e0 = RandomVec3(rng, 1.0f), e1 = RandomVec3(rng, 1.0f);
+            Sweep s;
+            const bool hit = Geometry::TestEdgeMovementAgainstEdge(p0, p1, q0, q1, e0, e1, s.fTime, s.v3Point,
+                                                                   s.v3Normal);
+            if (hit)
+            {
+                ++reported;
+                // The point is on the moving edge's start pose; carried along its path to the time, it meets the
+                // fixed edge.
+                const D3 a0 = ToD3(p0), a1 = ToD3(p1);
+                const double sigma = Projection(ToD3(s.v3Point), a0, a1);
+                ASSERT_LT(DistanceToSegment(ToD3(s.v3Point), a0, a1), 1.0e-5) << "trial " << trial;
+                const D3 moved = Lerp(Lerp(a0, ToD3(q0), s.fTime), Lerp(a1, ToD3(q1), s.fTime), sigma);
+                EXPECT_LT(DistanceToSegment(moved, ToD3(e0), ToD3(e1)), 1.0e-3) << "trial " << trial;
+                // The normal is a unit perpendicular to both edges, against the movement of the crossing point.
+                const D3 normal = ToD3(s.v3Normal);
+                EXPECT_NEAR(1.0, Length(normal), 1.0e-5);
+                EXPECT_NEAR(0.0, Dot(normal, ToD3(e1 - e0)) / Length(ToD3(e1 - e0)), 1.0e-4);
+                EXPECT_NEAR(0.0, Dot(normal, ToD3(p1 - p0)) / Length(ToD3(p1 - p0)), 1.0e-4);
+                const D3 endPoint = Lerp(ToD3(q0), ToD3(q1), sigma);
+                EXPECT_GE(Dot(normal, Lerp(a0, a1, sigma) - endPoint), -1.0e-6) << "trial " << trial;
+            }
+            const EdgeCrossingReference reference = FindEdgeCrossing(p0, p1, q0, q1, e0, e1);
+            if (!reference.bClear)
+                continue;
+            ++clear;
+            if (!hit)
+                ++lost;
+            else if (std::fabs(double(s.fTime) - reference.fTime) > 1.0e-3)
+                ++late;
         }
-        const EdgeCrossingReference reference = FindEdgeCrossing(p0, p1, q0, q1, e0, e1);
-        if (!reference.bClear)
-            continue;
-        ++clear;
-        if (!hit)
-            ++lost;
-        else if (std::fabs(double(s.fTime) - reference.fTime) > 1.0e-3)
-            ++late;
+        std::printf("edge sweeps, %s: %d reported, %d clear true crossings, %d lost, %d reported at a later "
+                    "crossing\n", regime.pName, reported, clear, lost, late);
+        EXPECT_GT(clear, 1000);
+        EXPECT_EQ(0, lost);
+        EXPECT_EQ(0, late);
     }
-    std::printf("edge sweeps: %d reported, %d clear true crossings, %d lost, %d reported at a later crossing\n",
-                reported, clear, lost, late);
-    EXPECT_GT(clear, 1000);
 }
 
 TEST(GeometrySwept, SegmentAgainstCapsuleMatchesHandComputedSweeps)
