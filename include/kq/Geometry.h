@@ -10,9 +10,10 @@
 // its pose at the start (time 0) and at the end (time 1) and moves linearly in between.
 //
 // A swept test returns true when a contact occurs within the step and then writes time, point and normal; when it
-// returns false it writes none of them. A "within [0, 1]" test fails for NaN, so a non-finite intermediate never
-// yields a hit. Degenerate input is caught only by the thresholds below, which are absolute (they do not scale with
-// the input); each comment says whether a squared or a plain length is compared.
+// returns false it writes none of them. Every "within [0, 1]" test fails for NaN, so a non-finite time or
+// parameter (from NaN input, or from rounding in a nearly degenerate case) gives false, never a hit. Degenerate
+// input is caught only by the thresholds below, which are absolute (they do not scale with the input); each
+// comment says whether a squared or a plain length is compared.
 #pragma once
 #include "kq/Export.h"
 #include "kq/Vec2.h"
@@ -25,8 +26,9 @@ class KQ_API Geometry
 public:
     Geometry() = delete;
 
-    // 1e-4 (bits 0x38D1B717). Compared with squared lengths (|dA × dB|², |dA|², |dB|², a path's |d|²), except
-    // in the parallel branch of FindClosestPointOnLineToLine, where the plain length |dB| is compared with it.
+    // 1e-4 (bits 0x38D1B717). Compared with squared lengths: of the cross product of two directions (two segments,
+    // or a path and a segment) and of a segment or a path; except in the parallel branch of
+    // FindClosestPointOnLineToLine, where the plain length |b1 - b0| is compared with it.
     static constexpr float k_fDegenerate = 1.0e-4f;
     // 1e-5 (0x3727C5AC): below it the edge test's σ equation counts as linear (|N|), and two edges as parallel
     // (the plain length |e × u|).
@@ -78,7 +80,8 @@ public:
     // A point moving from p0 to p1 against the fixed sphere (centre, radius): the first time it reaches the
     // sphere's surface from outside, the point there and the unit normal from centre towards it. No hit when the
     // path is shorter than 0.01 (|p1 - p0|² < k_fDegenerate) or when the point starts inside. Used with a line's
-    // ends for p0 and p1, time is the fraction of the line.
+    // ends for p0 and p1, time is the fraction of the line. The radius is used squared; a radius of 0 is hit only
+    // by a path through the centre, and then the normal is NaN.
     static bool TestPointMovementAgainstSphere(const Vec3& p0, const Vec3& p1, const Vec3& centre, float radius,
                                                float& time, Vec3& point, Vec3& normal);
     // A sphere of the given radius whose centre moves from c0 to c1 against the fixed segment l0-l1: the first time
@@ -105,12 +108,14 @@ public:
                                             const Vec3& e0, const Vec3& e1, float& time, Vec3& point,
                                             Vec3& normal);
     // A segment moving from p0-p1 (start) to q0-q1 (end) against the side of the fixed capsule with axis a-b and
-    // the given radius: the segment is offset by radius, towards the axis when it approaches it, along the
-    // perpendicular of the segment and the axis at each pose, and that moving edge is tested against the axis by
-    // TestEdgeMovementAgainstEdge, whose outputs are returned unchanged: point lies on the offset segment in its
-    // start pose, and normal points against its movement. No hit when, at the start, the segment is parallel to
-    // the axis and p0 lies on its line (both offset directions shorter than k_fCapsuleOffset). Touches of the
-    // capsule's end spheres or of the segment's ends are left to the caller.
+    // the given radius: the segment is offset by radius, towards the axis when it approaches it, along the common
+    // perpendicular of segment and axis at each pose (at a pose parallel to the axis, the perpendicular from the
+    // axis to p0 or q0), and that moving edge is tested against the axis by TestEdgeMovementAgainstEdge, whose
+    // outputs are returned unchanged: point lies on the offset segment in its start pose, and normal points
+    // against its movement (from the axis towards an approaching segment). The offset moves linearly between the two poses, so
+    // the time is exact for a translating segment and approximate for a turning one. No hit for a segment parallel
+    // to the axis at the start, or for an end pose on the axis's line (its offset direction vanishes). Touches of
+    // the capsule's end spheres or of the segment's ends are left to the caller.
     static bool TestLineMovementAgainstCapsule(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1,
                                                const Vec3& a, const Vec3& b, float radius, float& time, Vec3& point,
                                                Vec3& normal);
@@ -120,7 +125,8 @@ public:
     static bool TestPointAgainstCone(const Vec3& point, const Vec3& apex, const Vec3& baseCentre, float baseRadius);
 
     // Whether the 2-D segment p0-p1 meets the box given by centre and halfExtent (its boundary included). A segment
-    // shorter than k_fSmallestNormal meets nothing, even inside the box.
+    // whose length, the root of its squared length, is below k_fSmallestNormal meets nothing, even inside the box:
+    // one of zero length, or one shorter than about 1e-19, whose square underflows to 0.
     static bool LineIntersectsBox(const Vec2& p0, const Vec2& p1, const Vec2& centre, const Vec2& halfExtent);
 };
 } // namespace KQ

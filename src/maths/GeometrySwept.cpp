@@ -32,8 +32,10 @@ bool FirstTimeOnSphere(const Vec3& p0, const Vec3& d, const Vec3& centre, float 
     return true;
 }
 
-// The edge-against-edge condition m·τ + u·σ + k·τσ + e·λ = w, with λ removed by taking two components i against
-// the component c where e is largest: X'_i = X_c·e_i - X_i·e_c for each of m, u, k and w. That leaves
+// The moving edge's point at time τ and parameter σ is p0 + m·τ + u·σ + k·τσ, with u = p1 - p0, m = q0 - p0 and
+// k = (q1 - q0) - u; the fixed edge's point at λ is e0 - e·λ, with e = e0 - e1. They meet where
+// m·τ + u·σ + k·τσ + e·λ = w, w = e0 - p0. λ is removed by taking two components i against the component c where
+// e is largest: X'_i = X_c·e_i - X_i·e_c for each of m, u, k and w. That leaves
 //     O·τ + K·σ + L·τσ = Q   (component i1)
 //     P·τ + M·σ + J·τσ = R   (component i2)
 // whose σ solves N·σ² + S·σ + C = 0 once τ is removed.

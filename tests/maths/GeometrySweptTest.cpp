@@ -260,6 +260,19 @@ TEST(GeometrySwept, EdgeAgainstEdgeMatchesHandComputedSweeps)
           Vec3(2, -1, -1), e0, e1, k_miss },
         { "parallel edges", Vec3(0, -1, 1), Vec3(0, 1, 1), Vec3(0, -1, -1), Vec3(0, 1, -1), e0, e1, k_miss },
         { "not moving", p0, p1, p0, p1, e0, e1, k_miss },
+        // A small, slow crossing: |S| = 4·0.01·4·|m_z| falls just under the linear threshold (0.0009999999) when
+        // the edge moves 0.0062, and just over it when it moves 0.0064.
+        { "moving 0.0062: under the linear threshold", Vec3(-0.005f, -1, 0.0031f), Vec3(0.005f, 1, 0.0031f),
+          Vec3(-0.005f, -1, -0.0031f), Vec3(0.005f, 1, -0.0031f), e0, e1, k_miss },
+        { "moving 0.0064: over the linear threshold", Vec3(-0.005f, -1, 0.0032f), Vec3(0.005f, 1, 0.0032f),
+          Vec3(-0.005f, -1, -0.0032f), Vec3(0.005f, 1, -0.0032f), e0, e1,
+          { true, 0.5f, { 0, 0, 0.0032f }, { 0, 0, 1 } } },
+        // Edges almost parallel, a long movement keeping |S| over its threshold: |e × u| = 8ε is just under 1e-5
+        // for ε = 1.2e-6 and just over for ε = 1.3e-6.
+        { "|e × u| just under 1e-5", Vec3(-1.2e-6f, -1, 15), Vec3(1.2e-6f, 1, 15), Vec3(-1.2e-6f, -1, -15),
+          Vec3(1.2e-6f, 1, -15), e0, e1, k_miss },
+        { "|e × u| just over 1e-5", Vec3(-1.3e-6f, -1, 15), Vec3(1.3e-6f, 1, 15), Vec3(-1.3e-6f, -1, -15),
+          Vec3(1.3e-6f, 1, -15), e0, e1, { true, 0.5f, { 0, 0, 15 }, { 0, 0, 1 } } },
         // The saddle z = xy, swept by an edge that turns while it moves, meets the line x = y at z = 1/4 twice:
         // at (-0.5, -0.5) with σ = τ = 1/4 and at (0.5, 0.5) with σ = τ = 3/4. Swept the other way, the second
         // crossing comes first (τ = 1/4); and with the fixed edge cut short of (-0.5, -0.5) only it remains.
@@ -417,6 +430,9 @@ TEST(GeometrySwept, SegmentAgainstCapsuleMatchesHandComputedSweeps)
         { "moving away", { -1, 2, 0 }, { 1, 2, 0 }, { -1, 3, 0 }, { 1, 3, 0 }, k_miss },
         // Parallel to the axis and on its line at the start: no direction to offset along.
         { "on the axis's line", { 0, 0, 3 }, { 0, 0, 4 }, { 1, 0, 3 }, { 1, 0, 4 }, k_miss },
+        // Turning to end parallel to the axis: the end's offset direction is the one from the axis to q0.
+        { "ending parallel to the axis", { -1, 3, 0 }, { 1, 3, 0 }, { 0, -1, -1 }, { 0, -1, 1 },
+          { true, 0.5f, { 0, 2, 0 }, { 0, 1, 0 } } },
         // Ending parallel to the axis and on its line: the end's offset direction vanishes, and nothing is hit.
         { "ending on the axis's line", { -1, 3, 3 }, { 1, 3, 3 }, { 0, 0, 3 }, { 0, 0, 4 }, k_miss },
     };
