@@ -13,3 +13,7 @@
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
 #include "kq/SpaceDivision.h"
+#include "kq/Collision.h"
+#include "kq/CollisionObject.h"
+#include "kq/CollisionObjectSimple.h"
+#include "kq/CollisionObjectComplex.h"

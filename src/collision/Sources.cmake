@@ -1,1 +1,5 @@
 # Subsystem 2: collision geometry.
+target_sources(kqcore PRIVATE
+    src/collision/Collision.cpp
+    src/collision/CollisionObject.cpp
+)
