@@ -6,6 +6,10 @@ target_sources(kqcore PRIVATE
     src/maths/Mat33.cpp
     src/maths/MemoryMgr.cpp
     src/maths/MFrame.cpp
+    src/maths/NumberText.cpp
+    src/maths/PhysicsRender.cpp
+    src/maths/RandFunc.cpp
     src/maths/RefCount.cpp
+    src/maths/String.cpp
     src/maths/Vec3.cpp
 )
