@@ -24,3 +24,4 @@
 #include "kq/CollisionObject.h"
 #include "kq/CollisionObjectSimple.h"
 #include "kq/CollisionObjectComplex.h"
+#include "kq/CollisionObjectLineList.h"

@@ -2,4 +2,5 @@
 target_sources(kqcore PRIVATE
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
+    src/collision/CollisionObjectLineList.cpp
 )

@@ -1,4 +1,5 @@
 # Tests of src/collision.
 kq_add_test_program(kqtests_collision
+    tests/collision/CollisionObjectLineListTest.cpp
     tests/collision/CollisionTest.cpp
 )
