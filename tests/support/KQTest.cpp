@@ -1,6 +1,8 @@
 // KQTest.cpp
 #include "support/KQTest.h"
 #include "kq/MemoryMgr.h"
+#include "kq/PhysicsRender.h"
+#include "kq/RandFunc.h"
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -54,6 +56,10 @@ void StopFailingAllocations()
 bool RestoreProcessState()
 {
     StopFailingAllocations();
+    KQ::RandFunc::KqRandSeed(0);                        // both counters 0, as at load
+    KQ::PhysicsRender::pRenderLineCallBack = nullptr;
+    KQ::PhysicsRender::pRenderArrowCallBack = nullptr;
+    KQ::PhysicsRender::pRenderPolygonCallBack = nullptr;
     bool restored = KQ::MemoryMgr::SetAlloc(CountingAlloc);
     restored = KQ::MemoryMgr::SetFree(CountingFree) && restored;
     restored = KQ::MemoryMgr::SetDbgAlloc(nullptr) && restored;
