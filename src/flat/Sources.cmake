@@ -2,6 +2,7 @@
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
     src/flat/FlatConvert.cpp
+    src/flat/FlatGeometry.cpp
     src/flat/FlatMat33.cpp
     src/flat/FlatMFrame.cpp
     src/flat/FlatRegisters.cpp

@@ -110,6 +110,19 @@ static void CheckVectors(void)
     CHECK(FLAT(Vec3GetDotWith)(&a, &b) == 3.75f);
 }
 
+static void CheckGeometry(void)
+{
+    const KQVec3 a0 = Vector(-1.0f, 0.0f, 0.0f, 7.0f), a1 = Vector(1.0f, 0.0f, 0.0f, 7.0f);
+    const KQVec3 b0 = Vector(0.0f, -1.0f, 1.0f, 7.0f), b1 = Vector(0.0f, 1.0f, 1.0f, 7.0f);
+    const KQVec3 beyond = Vector(5.0f, 1.0f, 0.0f, 7.0f);
+    KQVec3 onA, onB, out;
+    FLAT(KQ_FindClosestPointOnLine)(&a0, &a1, &beyond, &out);       /* the segment first, the point third */
+    CHECK(VectorIs(&out, 1.0f, 0.0f, 0.0f, 0.0f));
+    CHECK(FLAT(KQ_FindClosestPointOnLineToLineUnClamped)(&a0, &a1, &b0, &b1, &onA, &onB) == 1);
+    CHECK(VectorIs(&onA, 0.0f, 0.0f, 0.0f, 0.0f) && VectorIs(&onB, 0.0f, 0.0f, 1.0f, 0.0f));
+    CHECK(FLAT(KQ_CubicInterpolateGradient)(0.0f, 1.0f, 0.0f, 0.0f, 0.5f) == 1.5f);
+}
+
 static void CheckMatricesFramesAndBoxes(void)
 {
     KQMat33 m;
@@ -161,6 +174,7 @@ int main(int argc, char** argv)
     CheckRegistersAreZero();                                /* first, before any call could write them */
     CheckScalars();
     CheckVectors();
+    CheckGeometry();
     CheckMatricesFramesAndBoxes();
     CheckRegistersAreZero();                                /* the maths functions leave the registers alone */
     dlclose(s_pLibrary);

@@ -2,6 +2,7 @@
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
     tests/flat/FlatConvertTest.cpp
+    tests/flat/FlatGeometryTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
     tests/flat/FlatScalarsTest.cpp

@@ -27,16 +27,16 @@ awk '/^KQ_FLAT_API/ {
     }' "$header" > "$work/declared"
 
 awk '
-    FNR == 1 { part = FILENAME == ARGV[1] ? 1 : FILENAME == ARGV[2] ? 2 : FILENAME == ARGV[3] ? 3 : 4 }
-    part == 1 && /^[ ]*(#|$)/ { next }
-    part == 1 && $1 == "built" { for (i = 2; i <= NF; i++) built[$i] = 1; next }
-    part == 1 {
+    FNR == 1 { input = FILENAME == ARGV[1] ? 1 : FILENAME == ARGV[2] ? 2 : FILENAME == ARGV[3] ? 3 : 4 }
+    input == 1 && /^[ ]*(#|$)/ { next }
+    input == 1 && $1 == "built" { for (i = 2; i <= NF; i++) built[$i] = 1; next }
+    input == 1 {
         if (NF != 2 || ($2 in family)) { print "names list, line " FNR ": malformed or repeated: " $0; failed = 1; next }
         family[$2] = $1; total[$1]++; order[++count] = $2
         next
     }
-    part == 2 { type[$1] = $2; next }
-    part == 3 {
+    input == 2 { type[$1] = $2; next }
+    input == 3 {
         # A global (or KQ::) function whose name is a flat name: declared without extern "C".
         if (match($0, /^(KQ::)?[A-Za-z_][A-Za-z0-9_]*\(/)) {
             name = substr($0, 1, RLENGTH - 1); sub(/^KQ::/, "", name)
@@ -44,7 +44,7 @@ awk '
         }
         next
     }
-    part == 4 {
+    input == 4 {
         if (!($1 in family)) { print "declared in the header but not in the names list: " $1; failed = 1 }
         else if (!($1 in type)) { print "declared in the header but not exported: " $1; failed = 1 }
         next
