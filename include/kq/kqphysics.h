@@ -21,3 +21,4 @@
 #include "kq/String.h"
 #include "kq/PhysicsRender.h"
 #include "kq/SpaceDivision.h"
+#include "kq/kqflat.h"
