@@ -10,6 +10,7 @@
 #include "kq/EulerAngles.h"
 #include "kq/MFrame.h"
 #include "kq/AABB.h"
+#include "kq/Geometry.h"
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
 #include "kq/ElementBlock.h"
@@ -25,3 +26,4 @@
 #include "kq/CollisionObjectSimple.h"
 #include "kq/CollisionObjectComplex.h"
 #include "kq/CollisionObjectLineList.h"
+#include "kq/kqflat.h"
