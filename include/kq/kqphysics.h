@@ -26,4 +26,8 @@
 #include "kq/CollisionObjectSimple.h"
 #include "kq/CollisionObjectComplex.h"
 #include "kq/CollisionObjectLineList.h"
+#include "kq/CollisionObjectSphere.h"
+#include "kq/CollisionObjectCapsule.h"
+#include "kq/CollisionObjectCylinder.h"
+#include "kq/CollisionObjectCombo.h"
 #include "kq/kqflat.h"

@@ -2,5 +2,10 @@
 target_sources(kqcore PRIVATE
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
+    src/collision/CollisionObjectCapsule.cpp
+    src/collision/CollisionObjectCombo.cpp
+    src/collision/CollisionObjectCylinder.cpp
     src/collision/CollisionObjectLineList.cpp
+    src/collision/CollisionObjectSphere.cpp
+    src/collision/RoundShapes.cpp
 )
