@@ -5,7 +5,7 @@
 #include "kq/CollisionObjectCylinder.h"
 #include "kq/CollisionObjectLineList.h"
 #include "kq/CollisionObjectSphere.h"
-#include "collision/RefusedBlocks.h"
+#include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "maths/Construct.h"
 #include "support/KQTest.h"

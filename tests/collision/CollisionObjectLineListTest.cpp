@@ -2,7 +2,7 @@
 // debug line pointer.
 #include "kq/CollisionObjectLineList.h"
 #include "kq/PhysicsRender.h"
-#include "collision/RefusedBlocks.h"
+#include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "support/KQTest.h"
 #include "support/Near.h"

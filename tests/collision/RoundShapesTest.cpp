@@ -4,7 +4,7 @@
 #include "kq/CollisionObjectCylinder.h"
 #include "kq/CollisionObjectSphere.h"
 #include "kq/MemoryMgr.h"
-#include "collision/RefusedBlocks.h"
+#include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "support/Near.h"
 #include <cstdint>

@@ -24,8 +24,7 @@ public:
     void End()
     {
         StopFailingAllocations();
-        for (int i = GetFailedAllocCount() - m_nFailedBefore; i > 0; --i)
-            KQ::MemoryMgr::Free(nullptr);
+        SquareRefusedAllocations(m_nFailedBefore);
         m_nFailedBefore = GetFailedAllocCount();
     }
 
