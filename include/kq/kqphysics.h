@@ -13,3 +13,8 @@
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
 #include "kq/SpaceDivision.h"
+#include "kq/PhysicsSolver.h"
+#include "kq/PhysicsSolverHelperClasses.h"
+#include "kq/PhysicsSolverConstraintMgr.h"
+#include "kq/PhysicsSolverJacobian.h"
+#include "kq/PhysicsSolverArticulationMatrix.h"
