@@ -136,7 +136,7 @@ protected:
     void Refuse();
     bool IsLoading() const { return m_nPhase == PHASE_LOADING; }
     bool IsBilateral(int row) const { return (m_rowFlags[row] & SOLVER_FLAG_BILATERAL) != 0; }
-    float& AAt(int row, int column) { return m_A[static_cast<size_t>(row) * m_nRows + column]; }
+    float& MatrixA(int row, int column) { return m_A[static_cast<size_t>(row) * m_nRows + column]; }
     int RowIndex(int constraint, int row, bool& isTreeRow) const;   // -1 when the group holds no such row
 
     int m_nRows;                    // rows of the dense problem

@@ -322,7 +322,7 @@ bool PhysicsSolver::Solve()
     {
         m_pArticulationMatrix->ComputeRowResponse(m_rhsScratch, m_solScratch, m_pJacobian, i);
         for (int k = 0; k < m_nRows; ++k)
-            AAt(k, i) = m_pJacobian->RowDot(k, m_rhsScratch);
+            MatrixA(k, i) = m_pJacobian->RowDot(k, m_rhsScratch);
     }
     // The dense rows see the speeds that the tree edges already impose.
     for (int i = 0; i < m_nRows; ++i)

@@ -46,7 +46,7 @@ bool PhysicsSolver::DriveRow(int d)
 {
     float sum = 0.0f;
     for (int k = 0; k <= d; ++k)
-        sum += AAt(d, k) * m_f[k];
+        sum += MatrixA(d, k) * m_f[k];
     m_a[d] = sum + m_b[d];
     for (int p = 0; p < m_nClampedCount; ++p)
     {
@@ -82,7 +82,7 @@ bool PhysicsSolver::DriveRow(int d)
             }
             float change = 0.0f;
             for (int n = 0; n < nonZeroCount; ++n)
-                change += AAt(k, m_nonZero[n]) * m_df[m_nonZero[n]];
+                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
             m_da[k] = change;
         }
         float step = 0.0f;
@@ -136,7 +136,7 @@ bool PhysicsSolver::DriveRow(int d)
 void PhysicsSolver::ComputeForceDirection(int d)
 {
     for (int k = 0; k < m_nClampedCount; ++k)
-        m_rhsScratch[k] = -AAt(m_clamped[k], d);
+        m_rhsScratch[k] = -MatrixA(m_clamped[k], d);
     LDLTSolve(m_nClampedCount, m_nRows, m_L, m_rhsScratch, m_solScratch);
     for (int k = 0; k <= d; ++k)
         m_df[k] = 0.0f;
