@@ -155,7 +155,7 @@ void PhysicsSolver::Refuse()
         m_nPhase = PHASE_FAILED;
 }
 
-// AddObject of the Cholesky factor reads the lower triangle: I10, I20 and I21.
+// The lower Cholesky factor of the inverse inertia, I^-1 = L L^T, from its lower triangle (I10, I20, I21).
 void PhysicsSolver::AddObject(float invMass, const Mat33& worldInvInertia)
 {
     if (!IsLoading() || m_nObjects >= m_nMaxObjects || !m_pConstraintMgr->AddObject())
