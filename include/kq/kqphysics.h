@@ -13,3 +13,5 @@
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
 #include "kq/SpaceDivision.h"
+#include "kq/CollisionGrid.h"
+#include "kq/CollisionOctree.h"
