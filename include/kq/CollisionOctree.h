@@ -62,8 +62,8 @@ public:
     struct FindRecursiveData
     {
         AABB m_box;
-        int m_anCell[3];                            // cell of the box centre at the finest level
-        int m_anCellExtent[3];                      // half extent in finest cells, rounded up
+        int m_anCellLow[3];                         // finest cells of the box's lower and upper faces
+        int m_anCellHigh[3];
         SpaceDivisionCallBack m_pCallBack;
         void* m_pUserData;
     };

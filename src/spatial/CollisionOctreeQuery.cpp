@@ -11,7 +11,8 @@ typedef CollisionOctree::Record Record;
 typedef CollisionOctree::Node Node;
 typedef CollisionOctree::SmallNode SmallNode;
 
-constexpr int k_nMaxCellExtent = 1 << 30;
+// Rounding of the cells' coordinates, in cells, stays far below this fraction of the magnitudes involved.
+constexpr float k_fCellRoundingMargin = 1.0f / 1048576.0f;
 // Float rounding of the cells' centres, of an object's cell and of the slab parameters stays far below these.
 constexpr float k_fReachMarginOfHalf = 1.0f / 64.0f;
 constexpr float k_fReachMarginOfMagnitude = 1.0f / 65536.0f;
@@ -36,8 +37,8 @@ void ForEachChild(const Record* pRecord, Fn fn)
     }
 }
 
-// An object at level s lies in a cell of that level and reaches less than one such cell beyond it, while the query's
-// extent, shifted down to the level, loses up to one cell more: a child is visited within two cells of the query.
+// An object at level s lies in a cell of that level and reaches less than one such cell beyond it: a child is
+// visited when its cell lies within one cell of the cells that the query's box covers at the child's level.
 void VisitBox(const Record* pRecord, int level, const int* pCell, const CollisionOctree::FindRecursiveData& data)
 {
     ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
@@ -48,8 +49,7 @@ void VisitBox(const Record* pRecord, int level, const int* pCell, const Collisio
                                   2 * pCell[2] + (octant & 1)};
         for (int i = 0; i < 3; ++i)
         {
-            const int distance = childCell[i] - (data.m_anCell[i] >> shift);
-            if ((distance < 0 ? -distance : distance) > (data.m_anCellExtent[i] >> shift) + 2)
+            if (childCell[i] < (data.m_anCellLow[i] >> shift) - 1 || childCell[i] > (data.m_anCellHigh[i] >> shift) + 1)
                 return;
         }
         VisitBox(pChild, shift, childCell, data);
@@ -119,14 +119,17 @@ void CollisionOctree::ForAllIntersections(const AABB& box, SpaceDivisionCallBack
     data.m_box = box;
     data.m_pCallBack = callback;
     data.m_pUserData = pUserData;
-    MapToCells(box.m_v3Centre, data.m_anCell);
-    const float scale = static_cast<float>(1 << m_nDepth) / (2.0f * m_v3RootHalfSize.x);
+    // The finest cells of the box's faces, limited like the objects' cells; a NaN gives no bound.
+    const int cells = 1 << m_nDepth;
+    const float scale = static_cast<float>(cells) / (2.0f * m_v3RootHalfSize.x);
     for (int i = 0; i < 3; ++i)
     {
-        // A NaN extent or centre gives no bound: every cell is visited.
-        const float extent = box.m_v3HalfExtent[i] * scale + 0.99f;
-        const bool unbounded = !(extent < static_cast<float>(k_nMaxCellExtent)) || box.m_v3Centre[i] != box.m_v3Centre[i];
-        data.m_anCellExtent[i] = unbounded ? k_nMaxCellExtent : extent > 0.0f ? static_cast<int>(extent) : 0;
+        const float low = (box.m_v3Centre[i] - box.m_v3HalfExtent[i] - m_v3WorldCentre[i]) * scale;
+        const float high = (box.m_v3Centre[i] + box.m_v3HalfExtent[i] - m_v3WorldCentre[i]) * scale;
+        const float margin = (fabsf(low) + fabsf(high) + fabsf(m_v3WorldCentre[i] * scale)) * k_fCellRoundingMargin +
+                             k_fCellRoundingMargin;
+        data.m_anCellLow[i] = ToCellIndex(low - margin + 0.5f * static_cast<float>(cells), cells, 0);
+        data.m_anCellHigh[i] = ToCellIndex(high + margin + 0.5f * static_cast<float>(cells), cells, cells - 1);
     }
     const int rootCell[3] = {0, 0, 0};
     VisitBox(m_pRoot, m_nDepth, rootCell, data);
