@@ -191,10 +191,10 @@ void CollisionGrid::ForAllIntersections(const AABB& box, SpaceDivisionCallBack c
     ReportCells(lowA, highA, lowB, highB, callback, pUserData);
 }
 
-// Walks the columns of the major axis. An object of column i lies within one cell of its position, so only the part
-// of the segment within [i - 1, i + 2] on the major axis can meet it (beyond the border columns, which take the
-// objects outside the grid, the part runs on without bound); the rows that part crosses, one more on each side,
-// are the rows searched.
+// Walks the columns of the major axis. An object of column i lies within one cell of its position, so only the
+// stretch of the segment within [i - 1, i + 2] on the major axis can meet it (beyond the border columns, which take
+// the objects outside the grid, the stretch runs on without bound); the rows that stretch crosses, one more on each
+// side, are the rows searched.
 void CollisionGrid::ReportSegmentCells(const float* pStart, const float* pEnd, bool majorIsA,
                                        SpaceDivisionCallBack callback, void* pUserData) const
 {
