@@ -7,3 +7,4 @@ function(kq_add_benchmark name)
 endfunction()
 
 kq_add_benchmark(kqbench_solver bench/SolverBench.cpp)
+kq_add_benchmark(kqbench_spatial bench/SpatialIndexBench.cpp)

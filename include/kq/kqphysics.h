@@ -35,4 +35,6 @@
 #include "kq/PhysicsSolverConstraintMgr.h"
 #include "kq/PhysicsSolverJacobian.h"
 #include "kq/PhysicsSolverArticulationMatrix.h"
+#include "kq/CollisionGrid.h"
+#include "kq/CollisionOctree.h"
 #include "kq/kqflat.h"
