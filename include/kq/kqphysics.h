@@ -13,3 +13,4 @@
 #include "kq/MemoryMgr.h"
 #include "kq/RefCount.h"
 #include "kq/SpaceDivision.h"
+#include "kq/CollisionCOctree.h"

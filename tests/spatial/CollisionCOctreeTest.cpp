@@ -1,0 +1,347 @@
+// The compressed octree case by case: the cell an object gets, the shape of the tree after each insertion and
+// removal case, the hand-over of leaf records, the spare nodes lent by the objects, and the queries' edges.
+#include "spatial/COctreeTestObject.h"
+#include "support/Near.h"
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace
+{
+using KQ::AABB;
+using KQ::Vec3;
+using KQTest::COctreeTestObject;
+
+AABB Cube(float x, float y, float z, float half)
+{
+    return AABB(Vec3(x, y, z), Vec3(half, half, half));
+}
+
+TEST(CollisionCOctree, Log2Of8BitMaskIsTheIndexOfItsBit)
+{
+    for (unsigned bit = 0; bit < 8; ++bit)
+        EXPECT_EQ(bit, KQ::CollisionCOctree::Log2_8Bit(1u << bit));
+}
+
+TEST(CollisionCOctree, InitialiseMapsTheCubeOntoThirtyBits)
+{
+    KQ::CollisionCOctree index;
+    EXPECT_TRUE(index.Initialise(Vec3(), 2000.0f));
+    EXPECT_FLOAT_EQ(536870.9f, index.m_fScale);
+    EXPECT_TRUE(KQTest::Vec3Near(Vec3(1000, 1000, 1000), index.m_v3Offset, 0.0f));
+    EXPECT_EQ(nullptr, index.m_pRoot);
+}
+
+// A world of edge 1024 has 2^20 integer units per world unit, so cells fall on exact world coordinates.
+class COctreeScript : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_index.Initialise(Vec3(), 1024.0f)); }
+
+    void TearDown() override
+    {
+        for (auto& entry : m_objects)
+        {
+            m_index.Remove(*entry.second);
+            m_index.FinaliseSpaceDivisionObject(*entry.second);
+        }
+        EXPECT_EQ(nullptr, m_index.m_pSpareList);
+    }
+
+    COctreeTestObject& Object(int id)
+    {
+        std::unique_ptr<COctreeTestObject>& pObject = m_objects[id];
+        if (!pObject)
+        {
+            pObject.reset(new COctreeTestObject(id, Catalogue(id)));
+            m_index.InitialiseSpaceDivisionObject(*pObject);
+        }
+        return *pObject;
+    }
+
+    static AABB Catalogue(int id)
+    {
+        switch (id)
+        {
+        case 1: return Cube(0.5f, 0.5f, 0.5f, 0.5f);        // a cell of half 2^19 at corner 512 (world units + 512)
+        case 2: return Cube(1.5f, 0.5f, 0.5f, 0.5f);        // its neighbour along x
+        case 3: return Cube(0.5f, 0.5f, 0.5f, 0.4f);        // the cell of 1
+        case 4: return Cube(0.25f, 0.25f, 0.25f, 0.25f);    // half 2^18, in octant 0 of the cell of 1
+        case 5: return Cube(1.0f, 1.0f, 1.0f, 1.0f);        // half 2^20, holding the cells of 1, 2 and 4
+        case 6: return Cube(0.75f, 0.25f, 0.25f, 0.25f);    // half 2^18, in octant 4 of the cell of 1
+        case 7: return Cube(-100.5f, 0.5f, 0.5f, 0.5f);     // half 2^19, far from 1 along x
+        case 8: return Cube(0.5f, 0.5f, 0.5f, 0.3f);        // the cell of 1
+        default: return Cube(0, 0, 0, 0);
+        }
+    }
+
+    // Steps are "+id" (file), "-id" (remove) and "=id" (file again with the same box).
+    ::testing::AssertionResult Run(const std::vector<const char*>& steps)
+    {
+        std::vector<COctreeTestObject*> lenders;
+        for (const char* pStep : steps)
+        {
+            COctreeTestObject& object = Object(atoi(pStep + 1));
+            if (pStep[0] == '-')
+                m_index.Remove(object);
+            else
+                m_index.Add(object);
+            lenders.clear();
+            for (auto& entry : m_objects)
+                lenders.push_back(entry.second.get());
+            ::testing::AssertionResult valid = KQTest::CheckCOctree(m_index, lenders);
+            if (!valid)
+                return valid << " after step " << pStep;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    KQ::CollisionCOctree m_index;
+    std::map<int, std::unique_ptr<COctreeTestObject>> m_objects;
+};
+
+struct ScriptCase { const char* pName; std::vector<const char*> steps; const char* pTree; };
+const ScriptCase k_scriptCases[] =
+{
+    { "a lone object is the root leaf",                  { "+1" },                       "L19{1}" },
+    { "neighbours get a parent of twice their half",     { "+1", "+2" },                 "N20{}[0:L19{1} 4:L19{2}]" },
+    { "a second object of the cell joins its list",      { "+1", "+3" },                 "L19{3 1}" },
+    { "a smaller object turns a leaf into a node",       { "+1", "+4" },                 "N19{1}[0:L18{4}]" },
+    { "a larger object goes above a leaf",               { "+4", "+1" },                 "N19{1}[0:L18{4}]" },
+    { "the walk goes down a used slot",                  { "+5", "+1", "+4" },           "N20{5}[0:N19{1}[0:L18{4}]]" },
+    { "a split below a node",                            { "+5", "+4", "+6" },           "N20{5}[0:N19{}[0:L18{4} 4:L18{6}]]" },
+    { "far objects part near the top",                   { "+1", "+7" },                 "N29{}[3:L19{7} 7:L19{1}]" },
+    { "an object joins a split node of its cell",        { "+1", "+2", "+5" },           "N20{5}[0:L19{1} 4:L19{2}]" },
+    { "filing again in the same cell changes nothing",   { "+1", "+3", "=1" },           "L19{3 1}" },
+    { "removing the only object empties the tree",       { "+1", "-1" },                 "-" },
+    { "removing the leaf's owner hands the leaf on",     { "+1", "+3", "-1" },           "L19{3}" },
+    { "removing the head of a leaf's list",              { "+1", "+3", "-3" },           "L19{1}" },
+    { "removing the middle of a list",                   { "+1", "+3", "+8", "-3" },     "L19{8 1}" },
+    { "a node left with one child and no objects goes",  { "+4", "+1", "-1" },           "L18{4}" },
+    { "a node left with objects only becomes a leaf",    { "+4", "+1", "-4" },           "L19{1}" },
+    { "one of two split children goes",                  { "+1", "+2", "-1" },           "L19{2}" },
+    { "a node with objects keeps its last child",        { "+5", "+1", "+2", "-1" },     "N20{5}[4:L19{2}]" },
+    { "a split node keeps its two children",             { "+1", "+2", "+5", "-5" },     "N20{}[0:L19{1} 4:L19{2}]" },
+    { "an object above a leaf leaves",                   { "+4", "+5", "-5" },           "L18{4}" },
+    { "a node's list loses its head",                    { "+1", "+4", "+3", "-3" },     "N19{1}[0:L18{4}]" },
+    { "a node's list loses its tail",                    { "+1", "+4", "+3", "-1" },     "N19{3}[0:L18{4}]" },
+    { "a node of two objects becomes the first's leaf",  { "+1", "+4", "+3", "-4" },     "L19{3 1}" },
+    { "removal collapses a chain upward",                { "+1", "+2", "+4", "-1", "-4" }, "L19{2}" },
+};
+
+TEST_F(COctreeScript, EveryInsertionAndRemovalCaseLeavesTheExpectedTree)
+{
+    for (const ScriptCase& c : k_scriptCases)
+    {
+        SCOPED_TRACE(c.pName);
+        ASSERT_TRUE(Run(c.steps));
+        EXPECT_EQ(c.pTree, KQTest::DescribeCOctree(m_index));
+        TearDown();
+        m_objects.clear();
+    }
+}
+
+TEST_F(COctreeScript, RemovingTheFirstOfACellHandsItsLeafToTheSecond)
+{
+    ASSERT_TRUE(Run({ "+1", "+3" }));
+    EXPECT_EQ(Object(1).GetLeaf(), m_index.m_pRoot);
+    ASSERT_TRUE(Run({ "-1" }));
+    EXPECT_EQ(Object(3).GetLeaf(), m_index.m_pRoot);
+    EXPECT_EQ(std::vector<int>{ 3 }, KQTest::QueryBox(m_index, Catalogue(1)));
+}
+
+// The cell of one object in the world of edge 1024: half and centre in units of 2^20 (one world unit) plus the
+// offset of the cube's corner, 512 world units.
+struct CellCase { const char* pName; AABB box; unsigned nHalf; unsigned nCentre[3]; };
+constexpr unsigned k_nUnit = 1u << 20;
+const CellCase k_cellCases[] =
+{
+    { "a unit cube fills its cell",          Cube(0.5f, 0.5f, 0.5f, 0.5f),  k_nUnit / 2,
+      { 512 * k_nUnit + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2 } },
+    { "a smaller one rounds up",             Cube(0.5f, 0.5f, 0.5f, 0.3f),  k_nUnit / 2,
+      { 512 * k_nUnit + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2 } },
+    { "just over a power of two doubles",    Cube(0.5f, 0.5f, 0.5f, 0.5001f), k_nUnit,
+      { 513 * k_nUnit, 513 * k_nUnit, 513 * k_nUnit } },
+    { "the largest half extent counts",      AABB(Vec3(0.5f, 0.5f, 0.5f), Vec3(0.1f, 0.6f, 0.2f)), k_nUnit,
+      { 513 * k_nUnit, 513 * k_nUnit, 513 * k_nUnit } },
+    { "a cell of the whole cube",            Cube(0, 0, 0, 300.0f),         1u << 29,
+      { 1u << 29, 1u << 29, 1u << 29 } },
+    { "larger ones keep the cube's cell",    Cube(0, 0, 0, 600.0f),         1u << 29,
+      { 1u << 29, 1u << 29, 1u << 29 } },
+    { "beyond the upper face",               Cube(600.0f, 0.5f, -600.0f, 0.5f), k_nUnit / 2,
+      { (1u << 30) + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2, k_nUnit / 2 } },
+    { "on the upper face",                   Cube(512.0f, -512.0f, 0.5f, 0.5f), k_nUnit / 2,
+      { (1u << 30) + k_nUnit / 2, k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2 } },
+};
+
+TEST(CollisionCOctree, AnObjectGetsThePowerOfTwoCellThatFitsItsLargestHalfExtent)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    for (const CellCase& c : k_cellCases)
+    {
+        SCOPED_TRACE(c.pName);
+        COctreeTestObject object(1, c.box);
+        index.InitialiseSpaceDivisionObject(object);
+        index.Add(object);
+        EXPECT_EQ(c.nHalf, object.GetLeaf()->m_nHalf);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.nCentre[i], object.GetLeaf()->m_nCentre[i]) << "axis " << i;
+        EXPECT_EQ(std::vector<int>{ 1 }, KQTest::QueryBox(index, c.box));
+        index.Remove(object);
+        index.FinaliseSpaceDivisionObject(object);
+    }
+}
+
+TEST(CollisionCOctree, AnObjectOfHalfExtentOneHalfInTheDefaultWorldGetsHalfTwoToTheNineteen)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 2000.0f));
+    COctreeTestObject object(1, Cube(3.0f, -7.0f, 11.0f, 0.5f));
+    index.InitialiseSpaceDivisionObject(object);
+    index.Add(object);
+    EXPECT_EQ(524288u, object.GetLeaf()->m_nHalf);
+    index.Remove(object);
+    index.FinaliseSpaceDivisionObject(object);
+}
+
+TEST(CollisionCOctree, KeepsTheContractOfEveryIndex)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 100.0f));
+    COctreeTestObject a(1, Cube(1, 2, 3, 0.5f)), b(2, Cube(-20, 5, 5, 2.0f));
+    index.InitialiseSpaceDivisionObject(a);
+    index.InitialiseSpaceDivisionObject(b);
+    const AABB everything = Cube(0, 0, 0, 60.0f);
+    EXPECT_TRUE(KQTest::QueryBox(index, everything).empty()) << "an empty index reports nothing";
+    EXPECT_TRUE(KQTest::QuerySegment(index, Vec3(-50, -50, -50), Vec3(50, 50, 50)).empty());
+
+    index.Remove(a);
+    EXPECT_FALSE(a.IsFiled()) << "removing an object never filed changes nothing";
+    EXPECT_EQ(nullptr, index.m_pRoot);
+
+    index.Add(a);
+    index.Add(b);
+    a.m_worldBox = Cube(30, -30, 10, 1.0f);
+    index.Add(a);
+    index.Add(a);
+    std::vector<int> all = KQTest::QueryBox(index, everything);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ((std::vector<int>{ 1, 2 }), all) << "filing an object again leaves it filed once";
+    EXPECT_TRUE(KQTest::CheckCOctree(index, { &a, &b }));
+
+    index.Remove(b);
+    EXPECT_EQ(nullptr, b.m_ppSpaceDivisionPrevious);
+    EXPECT_EQ(nullptr, b.m_pSpaceDivisionNext);
+    EXPECT_EQ(std::vector<int>{ 1 }, KQTest::QueryBox(index, everything));
+    index.Remove(a);
+    EXPECT_EQ(nullptr, index.m_pRoot);
+    index.FinaliseSpaceDivisionObject(a);
+    index.FinaliseSpaceDivisionObject(b);
+    EXPECT_EQ(nullptr, index.m_pSpareList);
+}
+
+TEST(CollisionCOctree, AnObjectWithoutNodeMemoryIsNeverFiled)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 100.0f));
+    COctreeTestObject bare(1, Cube(0, 0, 0, 1.0f)), lender(2, Cube(0, 0, 0, 1.0f));
+    bare.m_bLendsMemory = false;
+    index.InitialiseSpaceDivisionObject(bare);
+    index.InitialiseSpaceDivisionObject(lender);
+    index.Add(bare);
+    index.Add(lender);
+    EXPECT_FALSE(bare.IsFiled());
+    EXPECT_EQ(std::vector<int>{ 2 }, KQTest::QueryBox(index, Cube(0, 0, 0, 1.0f)));
+    EXPECT_TRUE(KQTest::CheckCOctree(index, { &bare, &lender }));
+    index.Remove(bare);
+    index.FinaliseSpaceDivisionObject(bare);
+    index.Remove(lender);
+    index.FinaliseSpaceDivisionObject(lender);
+    EXPECT_EQ(nullptr, index.m_pSpareList);
+}
+
+// Each object's memory goes away right after its Finalise: AddressSanitizer fails the test if the tree still uses
+// a spare node that an object took back.
+TEST(CollisionCOctree, FinalisingAnObjectMovesItsSpareNodeOutOfTheTree)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    std::vector<std::unique_ptr<COctreeTestObject>> objects;
+    std::vector<COctreeTestObject*> lenders;
+    for (int id = 0; id < 12; ++id)
+    {
+        objects.emplace_back(new COctreeTestObject(id, Cube(-500.0f + 83.0f * id, 7.0f * (id % 3), 0.5f, 0.5f)));
+        lenders.push_back(objects.back().get());
+        index.InitialiseSpaceDivisionObject(*lenders.back());
+        index.Add(*lenders.back());
+    }
+    ASSERT_TRUE(KQTest::CheckCOctree(index, lenders));
+    int moved = 0;
+    while (!lenders.empty())
+    {
+        // Take first the objects whose spare the tree is using.
+        auto inUse = std::find_if(lenders.begin(), lenders.end(), [](COctreeTestObject* p)
+                                  { return !(p->GetSpare()->m_nFlags & KQ::CollisionCOctree::k_nFlagOutOfTree); });
+        moved += inUse != lenders.end();
+        auto leaving = inUse != lenders.end() ? inUse : lenders.begin();
+        const int id = (*leaving)->m_nId;
+        index.Remove(**leaving);
+        index.FinaliseSpaceDivisionObject(**leaving);
+        for (auto& pObject : objects)
+        {
+            if (pObject && pObject->m_nId == id)
+                pObject.reset();
+        }
+        lenders.erase(leaving);
+        ASSERT_TRUE(KQTest::CheckCOctree(index, lenders)) << "after object " << id << " left";
+        EXPECT_EQ(lenders.size(), KQTest::QueryBox(index, Cube(0, 0, 0, 600.0f)).size());
+    }
+    EXPECT_GE(moved, 4) << "too few spare nodes were in use when their objects left";
+    EXPECT_EQ(nullptr, index.m_pRoot);
+    EXPECT_EQ(nullptr, index.m_pSpareList);
+}
+
+TEST(CollisionCOctree, FinalisingAFiledObjectRemovesItFirstAndASecondFinaliseDoesNothing)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    COctreeTestObject a(1, Cube(0.5f, 0.5f, 0.5f, 0.5f)), b(2, Cube(1.5f, 0.5f, 0.5f, 0.5f));
+    index.InitialiseSpaceDivisionObject(a);
+    index.InitialiseSpaceDivisionObject(b);
+    index.Add(a);
+    index.Add(b);
+    index.FinaliseSpaceDivisionObject(b);
+    EXPECT_FALSE(b.IsFiled());
+    index.FinaliseSpaceDivisionObject(b);
+    EXPECT_TRUE(KQTest::CheckCOctree(index, { &a }));
+    EXPECT_EQ(std::vector<int>{ 1 }, KQTest::QueryBox(index, Cube(0, 0, 0, 600.0f)));
+    index.FinaliseSpaceDivisionObject(a);
+    EXPECT_EQ(nullptr, index.m_pRoot);
+    EXPECT_EQ(nullptr, index.m_pSpareList);
+}
+
+TEST(CollisionCOctree, AQueryReportsEachObjectOfAVisitedRecordOnce)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    std::vector<std::unique_ptr<COctreeTestObject>> objects;
+    for (int id = 1; id <= 4; ++id)
+    {
+        objects.emplace_back(new COctreeTestObject(id, Cube(0.5f, 0.5f, 0.5f, 0.25f + 0.05f * id)));
+        index.InitialiseSpaceDivisionObject(*objects.back());
+        index.Add(*objects.back());
+    }
+    EXPECT_EQ("L19{4 3 2 1}", KQTest::DescribeCOctree(index));
+    for (const auto& ids : { KQTest::QuerySegment(index, Vec3(-3, 0.5f, 0.5f), Vec3(3, 0.5f, 0.5f)),
+                             KQTest::QuerySegment(index, Vec3(0.5f, 0.5f, -3), Vec3(0.5f, 0.5f, 3)),
+                             KQTest::QuerySegment(index, Vec3(0, 0, 0), Vec3(1, 1, 1)),
+                             KQTest::QueryBox(index, Cube(0.5f, 0.5f, 0.5f, 0.01f)) })
+        EXPECT_EQ((std::vector<int>{ 4, 3, 2, 1 }), ids) << "list order, each once";
+    for (auto& pObject : objects)
+    {
+        index.Remove(*pObject);
+        index.FinaliseSpaceDivisionObject(*pObject);
+    }
+}
+} // namespace
