@@ -5,7 +5,8 @@
 // record exists only for an object's own cell or where two branches part, so a lone object hangs directly below
 // the nearest such node whatever the difference in size. Each object's cell is the aligned power-of-two cube that
 // fits its largest half extent; an object reaches at most two of its cell's halves from the cell's centre, and a
-// query visits every record it cannot rule out at three halves.
+// query visits every record it cannot rule out at three halves. Objects beyond the cube are filed in the cells at
+// its faces, and queries out there still find them.
 #pragma once
 #include "kq/SpaceDivision.h"
 
@@ -52,7 +53,7 @@ public:
     struct FindData
     {
         unsigned m_nCentre[3];
-        unsigned m_nHalf[3];
+        unsigned m_nHalf[3];                            // widened by the rounding margin, and saturated
         SpaceDivisionCallBack m_pCallBack;
         void* m_pUserData;
     };
@@ -68,12 +69,15 @@ public:
         float m_fInverse[3];                            // slab axis: 1/(mapped end - mapped start)
         float m_fMiddle[3];                             // other axis: middle of the two mapped ends
         float m_fHalfSpan[3];                           // other axis: half their distance
+        float m_fMargin;                                // added to every record's reach against float rounding
     };
 
     CollisionCOctree();
     virtual ~CollisionCOctree();                        // calls Finalise
 
-    // The cube of edge `size` around the origin maps onto [0, 2^30] on every axis.
+    // The cube of edge `size` around `centre` maps onto [0, 2^30] on every axis. A size that is not a positive
+    // finite number, or a centre that is not finite, gives a degenerate index that files every object in one
+    // cell, so that every query reports every object; Initialise returns false then.
     bool Initialise(const Vec3& centre, float size);
     void Finalise();                                    // root and spare list null, offset and scale 0
 
@@ -107,7 +111,7 @@ public:
     bool CheckIsInTree(const Leaf*, const Leaf*) const { return false; }
 
     // A world point p maps to (p + m_v3Offset) * m_fScale on each axis.
-    Vec3 m_v3Offset;                                    // size/2
+    Vec3 m_v3Offset;                                    // size/2 - centre
     float m_fScale;                                     // 2^30/size
     Leaf* m_pRoot;                                      // a leaf or a node; null when the tree is empty
     Node* m_pSpareList;                                 // the first free node
@@ -131,6 +135,7 @@ private:
 
     void FindRecursive(const Leaf* pRecord, const FindData& data) const;
     void FindForLineRecursive(const Leaf* pRecord, const FindForLineData& data, float lower, float upper) const;
-    static void ReportAll(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
+    static void ReportList(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
+    static void ReportTree(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
 };
 } // namespace KQ

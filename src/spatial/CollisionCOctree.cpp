@@ -4,6 +4,7 @@
 // hand-over of leaf records between the objects of one cell and the pruning of nodes that no longer part branches.
 #include "kq/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -71,12 +72,19 @@ CollisionCOctree::~CollisionCOctree()
 
 bool CollisionCOctree::Initialise(const Vec3& centre, float size)
 {
-    (void)centre;
     m_pRoot = nullptr;
     m_fScale = COctreeMapping::k_fSide / size;
     const float half = 0.5f * size;
-    m_v3Offset = Vec3(half, half, half);
-    return true;
+    m_v3Offset = Vec3(half - centre.x, half - centre.y, half - centre.z);
+    const bool valid = size > 0.0f && std::isfinite(m_fScale) && m_fScale > 0.0f && std::isfinite(m_v3Offset.x) &&
+                       std::isfinite(m_v3Offset.y) && std::isfinite(m_v3Offset.z);
+    if (!valid)
+    {
+        // Everything maps to 0: one cell that every query visits.
+        m_fScale = 0.0f;
+        m_v3Offset = Vec3();
+    }
+    return valid;
 }
 
 void CollisionCOctree::Finalise()

@@ -152,8 +152,13 @@ public:
         const double scale = Wide(m_index.m_fScale);
         double e = 0.0;
         for (int i = 0; i < 3; ++i)
-            e = std::max(e, std::fabs(Wide(object.m_worldBox.m_v3HalfExtent[i])) * scale);
-        if (!std::isfinite(e) || e > 536870912.0)
+        {
+            const double extent = std::fabs(Wide(object.m_worldBox.m_v3HalfExtent[i])) * scale;
+            if (!std::isfinite(extent))
+                return true;
+            e = std::max(e, extent);
+        }
+        if (e > 536870912.0)
             return true;
         for (int i = 0; i < 3; ++i)
         {
@@ -211,6 +216,26 @@ void CollectId(KQ::SpaceDivisionObject& candidate, void* pUserData)
     static_cast<std::vector<int>*>(pUserData)->push_back(static_cast<COctreeTestObject&>(candidate).m_nId);
 }
 } // namespace
+
+COctreeTestObject& COctreePopulation::Add(const KQ::AABB& worldBox)
+{
+    m_objects.emplace_back(new COctreeTestObject(static_cast<int>(m_objects.size()), worldBox));
+    m_all.push_back(m_objects.back().get());
+    m_index.InitialiseSpaceDivisionObject(*m_all.back());
+    m_index.Add(*m_all.back());
+    return *m_all.back();
+}
+
+void COctreePopulation::Clear()
+{
+    for (COctreeTestObject* pObject : m_all)
+    {
+        m_index.Remove(*pObject);
+        m_index.FinaliseSpaceDivisionObject(*pObject);
+    }
+    m_all.clear();
+    m_objects.clear();
+}
 
 ::testing::AssertionResult CheckCOctree(const COctree& index, const std::vector<COctreeTestObject*>& lenders)
 {
@@ -319,5 +344,91 @@ bool SegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB&
             return false;
     }
     return true;
+}
+
+std::vector<int> Sorted(std::vector<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+::testing::AssertionResult ReportsEveryOverlapOnce(const std::vector<int>& reported, const std::vector<int>& meeting)
+{
+    std::vector<int> sorted = Sorted(reported);
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return ::testing::AssertionFailure() << "an object is reported twice";
+    for (int id : meeting)
+    {
+        if (!std::binary_search(sorted.begin(), sorted.end(), id))
+            return ::testing::AssertionFailure() << "object " << id << " meets the query but is not reported";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void MissTally::Box(COctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box)
+{
+    std::vector<int> meeting;
+    for (COctreeTestObject* pObject : objects)
+    {
+        if (BoxesMeet(box, pObject->m_worldBox))
+            meeting.push_back(pObject->m_nId);
+    }
+    Tally(QueryBox(index, box), meeting);
+}
+
+void MissTally::Segment(COctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::Vec3& start,
+                        const KQ::Vec3& end)
+{
+    std::vector<int> meeting;
+    for (COctreeTestObject* pObject : objects)
+    {
+        if (SegmentMeetsBox(start, end, pObject->m_worldBox))
+            meeting.push_back(pObject->m_nId);
+    }
+    Tally(QuerySegment(index, start, end), meeting);
+}
+
+void MissTally::Tally(const std::vector<int>& reported, const std::vector<int>& meeting)
+{
+    const std::vector<int> sorted = Sorted(reported);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        m_nDuplicates += sorted[i] == sorted[i - 1];
+    m_nOverlaps += static_cast<int>(meeting.size());
+    for (int id : meeting)
+        m_nMisses += !std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+std::string MissTally::Rate() const
+{
+    std::ostringstream text;
+    text << m_nMisses << " missed of " << m_nOverlaps << " overlaps ("
+         << (m_nOverlaps ? 100.0 * m_nMisses / m_nOverlaps : 0.0) << "%), " << m_nDuplicates << " reported twice";
+    return text.str();
+}
+
+KQ::Vec3 COctreeSampler::Point(float reach)
+{
+    const float r = reach * m_world.fSize;
+    return m_world.v3Centre + KQ::Vec3(Uniform(-r, r), Uniform(-r, r), Uniform(-r, r));
+}
+
+KQ::AABB COctreeSampler::Box(float reach, float smallest, float largest)
+{
+    KQ::Vec3 half(LogUniform(smallest, largest), LogUniform(smallest, largest), LogUniform(smallest, largest));
+    if (Chance(0.5f))
+        half = KQ::Vec3(half.x, half.x, half.x);
+    return KQ::AABB(Point(reach), half * m_world.fSize);
+}
+
+void COctreeSampler::Segment(float reach, KQ::Vec3& start, KQ::Vec3& end)
+{
+    start = Point(reach);
+    KQ::Vec3 direction(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
+    const float kind = Uniform(0.0f, 1.0f);
+    if (kind < 0.15f)
+        direction = KQ::Vec3(kind < 0.05f ? 1.0f : 0.0f, kind >= 0.05f && kind < 0.1f ? 1.0f : 0.0f,
+                             kind >= 0.1f ? 1.0f : 0.0f) * (Chance(0.5f) ? 1.0f : -1.0f);
+    const float length = kind > 0.97f ? 0.0f : LogUniform(1.0e-4f, 1.5f) * m_world.fSize;
+    end = start + KQ::GetNormalised(direction) * length;
 }
 } // namespace KQTest

@@ -32,6 +32,88 @@ TEST(CollisionCOctree, InitialiseMapsTheCubeOntoThirtyBits)
     EXPECT_EQ(nullptr, index.m_pRoot);
 }
 
+// The cube is the world's: its centre maps to the middle of the integer range.
+TEST(CollisionCOctree, InitialiseCentresTheCubeOnTheWorld)
+{
+    KQ::CollisionCOctree index;
+    EXPECT_TRUE(index.Initialise(Vec3(10, -20, 30), 128.0f));
+    EXPECT_TRUE(KQTest::Vec3Near(Vec3(54, 84, 34), index.m_v3Offset, 0.0f));
+    COctreeTestObject object(1, Cube(10, -20, 30, 0.0f));
+    index.InitialiseSpaceDivisionObject(object);
+    index.Add(object);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ((1u << 29) + 1u, object.GetLeaf()->m_nCentre[i]) << "axis " << i;
+    index.Remove(object);
+    index.FinaliseSpaceDivisionObject(object);
+}
+
+// Sizes and centres that give no cube: every object lands in one cell, which every query reports.
+struct DegenerateCase { const char* pName; Vec3 v3Centre; float fSize; };
+const DegenerateCase k_degenerateCases[] =
+{
+    { "size 0",                 Vec3(0, 0, 0), 0.0f },
+    { "negative size",          Vec3(0, 0, 0), -50.0f },
+    { "size not a number",      Vec3(0, 0, 0), __builtin_nanf("") },
+    { "infinite size",          Vec3(0, 0, 0), __builtin_inff() },
+    { "size too small to scale", Vec3(0, 0, 0), 1.0e-35f },
+    { "centre not a number",    Vec3(0, __builtin_nanf(""), 0), 100.0f },
+    { "infinite centre",        Vec3(-__builtin_inff(), 0, 0), 100.0f },
+};
+
+TEST(CollisionCOctree, WithoutACubeEveryQueryReportsEveryObject)
+{
+    for (const DegenerateCase& c : k_degenerateCases)
+    {
+        SCOPED_TRACE(c.pName);
+        KQ::CollisionCOctree index;
+        EXPECT_FALSE(index.Initialise(c.v3Centre, c.fSize));
+        KQTest::COctreePopulation population(index);
+        for (int i = 0; i < 5; ++i)
+            population.Add(Cube(100.0f * i - 200.0f, 3.0f * i, 1.0e6f * i, 0.5f * i));
+        population.Add(AABB(Vec3(1, 2, 3), Vec3(__builtin_inff(), 1, 1)));
+        ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
+        EXPECT_EQ(6u, KQTest::QueryBox(index, Cube(-7, 8, 9, 0.001f)).size());
+        EXPECT_EQ(6u, KQTest::QuerySegment(index, Vec3(5, 5, 5), Vec3(5, 6, 5)).size());
+    }
+}
+
+// Objects smaller than one integer unit (here 2^-20 world units), points too, keep cells of their own.
+TEST(CollisionCOctree, ObjectsSmallerThanOneUnitGetCellsOfHalfOneWhereTheyAre)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    KQTest::COctreePopulation population(index);
+    for (int i = 0; i < 20; ++i)
+        population.Add(Cube(0.37f * i - 3.0f, 0.5f, -0.25f * i, i % 2 ? 0.0f : 1.0e-7f));
+    ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
+    for (COctreeTestObject* pObject : population.m_all)
+    {
+        EXPECT_EQ(1u, pObject->GetLeaf()->m_nHalf);
+        const AABB around(pObject->m_worldBox.m_v3Centre, Vec3(0.1f, 0.1f, 0.1f));
+        const std::vector<int> near = KQTest::QueryBox(index, around);
+        EXPECT_EQ(std::vector<int>{ pObject->m_nId }, near) << "only the object itself lies within 0.1";
+    }
+}
+
+// A query with a coordinate that is not a number cannot rule anything out; infinite ends are limited.
+TEST(CollisionCOctree, QueriesWithNonFiniteCoordinatesReportWhatTheyCannotRuleOut)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 100.0f));
+    KQTest::COctreePopulation population(index);
+    for (int i = 0; i < 8; ++i)
+        population.Add(Cube(10.0f * i - 40.0f, -20.0f, 30.0f, 1.0f));
+    const float nan = __builtin_nanf(""), infinity = __builtin_inff();
+    EXPECT_EQ(8u, KQTest::QueryBox(index, AABB(Vec3(nan, 0, 0), Vec3(1, 100, 100))).size());
+    EXPECT_EQ(8u, KQTest::QueryBox(index, AABB(Vec3(0, -20, 30), Vec3(nan, 1, 1))).size());
+    EXPECT_EQ(8u, KQTest::QueryBox(index, AABB(Vec3(0, -20, 30), Vec3(infinity, 1, 1))).size());
+    EXPECT_EQ(8u, KQTest::QuerySegment(index, Vec3(0, nan, 0), Vec3(1, 1, 1)).size());
+    EXPECT_EQ(8u, KQTest::QuerySegment(index, Vec3(-infinity, -20, 30), Vec3(infinity, -20, 30)).size());
+    EXPECT_EQ(8u, KQTest::QuerySegment(index, Vec3(-1.0e30f, -20, 30), Vec3(1.0e30f, -20, 30)).size());
+    EXPECT_TRUE(KQTest::QuerySegment(index, Vec3(-1.0e4f, 20, 30), Vec3(1.0e4f, 20, 30)).empty())
+        << "a long segment 40 units away from every object";
+}
+
 // A world of edge 1024 has 2^20 integer units per world unit, so cells fall on exact world coordinates.
 class COctreeScript : public ::testing::Test
 {
@@ -103,30 +185,30 @@ protected:
 struct ScriptCase { const char* pName; std::vector<const char*> steps; const char* pTree; };
 const ScriptCase k_scriptCases[] =
 {
-    { "a lone object is the root leaf",                  { "+1" },                       "L19{1}" },
-    { "neighbours get a parent of twice their half",     { "+1", "+2" },                 "N20{}[0:L19{1} 4:L19{2}]" },
-    { "a second object of the cell joins its list",      { "+1", "+3" },                 "L19{3 1}" },
-    { "a smaller object turns a leaf into a node",       { "+1", "+4" },                 "N19{1}[0:L18{4}]" },
-    { "a larger object goes above a leaf",               { "+4", "+1" },                 "N19{1}[0:L18{4}]" },
-    { "the walk goes down a used slot",                  { "+5", "+1", "+4" },           "N20{5}[0:N19{1}[0:L18{4}]]" },
-    { "a split below a node",                            { "+5", "+4", "+6" },           "N20{5}[0:N19{}[0:L18{4} 4:L18{6}]]" },
-    { "far objects part near the top",                   { "+1", "+7" },                 "N29{}[3:L19{7} 7:L19{1}]" },
-    { "an object joins a split node of its cell",        { "+1", "+2", "+5" },           "N20{5}[0:L19{1} 4:L19{2}]" },
-    { "filing again in the same cell changes nothing",   { "+1", "+3", "=1" },           "L19{3 1}" },
-    { "removing the only object empties the tree",       { "+1", "-1" },                 "-" },
-    { "removing the leaf's owner hands the leaf on",     { "+1", "+3", "-1" },           "L19{3}" },
-    { "removing the head of a leaf's list",              { "+1", "+3", "-3" },           "L19{1}" },
-    { "removing the middle of a list",                   { "+1", "+3", "+8", "-3" },     "L19{8 1}" },
-    { "a node left with one child and no objects goes",  { "+4", "+1", "-1" },           "L18{4}" },
-    { "a node left with objects only becomes a leaf",    { "+4", "+1", "-4" },           "L19{1}" },
-    { "one of two split children goes",                  { "+1", "+2", "-1" },           "L19{2}" },
-    { "a node with objects keeps its last child",        { "+5", "+1", "+2", "-1" },     "N20{5}[4:L19{2}]" },
-    { "a split node keeps its two children",             { "+1", "+2", "+5", "-5" },     "N20{}[0:L19{1} 4:L19{2}]" },
-    { "an object above a leaf leaves",                   { "+4", "+5", "-5" },           "L18{4}" },
-    { "a node's list loses its head",                    { "+1", "+4", "+3", "-3" },     "N19{1}[0:L18{4}]" },
-    { "a node's list loses its tail",                    { "+1", "+4", "+3", "-1" },     "N19{3}[0:L18{4}]" },
-    { "a node of two objects becomes the first's leaf",  { "+1", "+4", "+3", "-4" },     "L19{3 1}" },
-    { "removal collapses a chain upward",                { "+1", "+2", "+4", "-1", "-4" }, "L19{2}" },
+    { "a lone object is the root leaf",                { "+1" },                  "L19{1}" },
+    { "neighbours get a parent of twice their half",   { "+1", "+2" },            "N20{}[0:L19{1} 4:L19{2}]" },
+    { "a second object of the cell joins its list",    { "+1", "+3" },            "L19{3 1}" },
+    { "a smaller object turns a leaf into a node",     { "+1", "+4" },            "N19{1}[0:L18{4}]" },
+    { "a larger object goes above a leaf",             { "+4", "+1" },            "N19{1}[0:L18{4}]" },
+    { "the walk goes down a used slot",                { "+5", "+1", "+4" },      "N20{5}[0:N19{1}[0:L18{4}]]" },
+    { "a split below a node",                          { "+5", "+4", "+6" },      "N20{5}[0:N19{}[0:L18{4} 4:L18{6}]]" },
+    { "far objects part near the top",                 { "+1", "+7" },            "N29{}[3:L19{7} 7:L19{1}]" },
+    { "an object joins a split node of its cell",      { "+1", "+2", "+5" },      "N20{5}[0:L19{1} 4:L19{2}]" },
+    { "filing again in the same cell changes nothing", { "+1", "+3", "=1" },      "L19{3 1}" },
+    { "removing the only object empties the tree",     { "+1", "-1" },            "-" },
+    { "removing the leaf's owner hands the leaf on",   { "+1", "+3", "-1" },      "L19{3}" },
+    { "removing the head of a leaf's list",            { "+1", "+3", "-3" },      "L19{1}" },
+    { "removing the middle of a list",                 { "+1", "+3", "+8", "-3" }, "L19{8 1}" },
+    { "a node with one child and no objects goes",      { "+4", "+1", "-1" },      "L18{4}" },
+    { "a node left with objects only becomes a leaf",  { "+4", "+1", "-4" },      "L19{1}" },
+    { "one of two split children goes",                { "+1", "+2", "-1" },      "L19{2}" },
+    { "a node with objects keeps its last child",      { "+5", "+1", "+2", "-1" }, "N20{5}[4:L19{2}]" },
+    { "a split node keeps its two children",           { "+1", "+2", "+5", "-5" }, "N20{}[0:L19{1} 4:L19{2}]" },
+    { "an object above a leaf leaves",                 { "+4", "+5", "-5" },      "L18{4}" },
+    { "a node's list loses its head",                  { "+1", "+4", "+3", "-3" }, "N19{1}[0:L18{4}]" },
+    { "a node's list loses its tail",                  { "+1", "+4", "+3", "-1" }, "N19{3}[0:L18{4}]" },
+    { "a node of two objects becomes the first's leaf",{ "+1", "+4", "+3", "-4" }, "L19{3 1}" },
+    { "removal collapses a chain upward",              { "+1", "+2", "+4", "-1", "-4" }, "L19{2}" },
 };
 
 TEST_F(COctreeScript, EveryInsertionAndRemovalCaseLeavesTheExpectedTree)
