@@ -21,25 +21,39 @@ double Wide(float value)
     return static_cast<double>(value);
 }
 
-// Walks the tree once, recording every record and object it meets; the first fault found ends the walk.
+// The id of a test object, or the address of any other.
+std::string Name(const KQ::SpaceDivisionObject* pObject)
+{
+    std::ostringstream text;
+    if (const COctreeTestObject* pTest = dynamic_cast<const COctreeTestObject*>(pObject))
+        text << pTest->m_nId;
+    else
+        text << static_cast<const void*>(pObject);
+    return text.str();
+}
+
+// Walks the tree once, recording every record and object it meets; the first fault found ends the walk. Knowing
+// every lender, it accounts for every node; knowing the filed objects only, it takes any node record on trust.
 class TreeWalker
 {
 public:
-    TreeWalker(const COctree& index, const std::vector<COctreeTestObject*>& lenders) : m_index(index)
+    TreeWalker(const COctree& index, const std::vector<KQ::SpaceDivisionObject*>& objects, bool everyLender)
+        : m_index(index), m_bEveryLender(everyLender)
     {
-        for (COctreeTestObject* pObject : lenders)
+        for (KQ::SpaceDivisionObject* pObject : objects)
         {
-            if (!pObject->GetLeaf())
+            if (!COctree::GetLeaf(*pObject))
                 continue;
-            m_leafOwner[pObject->GetLeaf()] = pObject;
-            m_spareOwner[pObject->GetSpare()] = pObject;
+            m_leafOwner[COctree::GetLeaf(*pObject)] = pObject;
+            m_spareOwner[COctree::GetSpareNode(*pObject)] = pObject;
         }
     }
 
     bool Walk(const COctree::Leaf* pRecord, const COctree::Node* pParent, unsigned slot)
     {
         const bool isLeaf = m_leafOwner.count(pRecord) != 0;
-        const bool isSpare = m_spareOwner.count(pRecord) != 0;
+        const bool isSpare = m_spareOwner.count(pRecord) != 0 ||
+                             (!m_bEveryLender && !isLeaf && pRecord->m_nFlags == k_nNodeFlags);
         if (!isLeaf && !isSpare)
             return Fail(pRecord, "is not a record lent by any object");
         if (!m_records.insert(pRecord).second)
@@ -118,19 +132,19 @@ public:
         bool ownerFound = false;
         for (KQ::SpaceDivisionObject* pBase = record.m_pHead; pBase; pBase = pBase->m_pSpaceDivisionNext)
         {
-            COctreeTestObject* pObject = static_cast<COctreeTestObject*>(pBase);
-            if (!m_leafOwner.count(pObject->GetLeaf()) || m_leafOwner[pObject->GetLeaf()] != pObject)
-                return Fail(&record, "lists an object that lent no memory");
+            KQ::SpaceDivisionObject* pObject = pBase;
+            const COctree::Leaf* pOwn = COctree::GetLeaf(*pObject);
+            if (!m_leafOwner.count(pOwn) || m_leafOwner[pOwn] != pObject)
+                return Fail(&record, "lists an object that lent no memory or is not filed");
             if (!m_objects.insert(pObject).second)
-                return Fail(&record, "lists object " + std::to_string(pObject->m_nId) + " met before");
+                return Fail(&record, "lists object " + Name(pObject) + " met before");
             if (pObject->m_ppSpaceDivisionPrevious != ppExpected)
-                return Fail(&record, "lists object " + std::to_string(pObject->m_nId) + " with a wrong back link");
+                return Fail(&record, "lists object " + Name(pObject) + " with a wrong back link");
             if (pObject->m_nSpaceDivisionMarker != 0)
                 return Fail(&record, "lists an object whose marker is not 0");
-            const COctree::Leaf* pOwn = pObject->GetLeaf();
             if (pOwn->m_nHalf != record.m_nHalf || pOwn->m_nCentre[0] != record.m_nCentre[0] ||
                 pOwn->m_nCentre[1] != record.m_nCentre[1] || pOwn->m_nCentre[2] != record.m_nCentre[2])
-                return Fail(&record, "lists object " + std::to_string(pObject->m_nId) + " of another cell");
+                return Fail(&record, "lists object " + Name(pObject) + " of another cell");
             if (pOwn == &record)
                 ownerFound = true;
             else if (!(pOwn->m_nFlags & COctree::k_nFlagOutOfTree))
@@ -147,13 +161,14 @@ public:
 
     // An object's mapped box stays within two halves of its cell's centre on every axis where its centre maps
     // inside the cube, which is what lets the queries rule records out at three halves.
-    bool WithinReach(const COctreeTestObject& object, const COctree::Leaf& record)
+    bool WithinReach(const KQ::SpaceDivisionObject& object, const COctree::Leaf& record)
     {
+        const KQ::AABB box = object.GetCollisionGridWorldAABB();
         const double scale = Wide(m_index.m_fScale);
         double e = 0.0;
         for (int i = 0; i < 3; ++i)
         {
-            const double extent = std::fabs(Wide(object.m_worldBox.m_v3HalfExtent[i])) * scale;
+            const double extent = std::fabs(Wide(box.m_v3HalfExtent[i])) * scale;
             if (!std::isfinite(extent))
                 return true;
             e = std::max(e, extent);
@@ -162,13 +177,13 @@ public:
             return true;
         for (int i = 0; i < 3; ++i)
         {
-            const double v = (Wide(object.m_worldBox.m_v3Centre[i]) + Wide(m_index.m_v3Offset[i])) * scale;
+            const double v = (Wide(box.m_v3Centre[i]) + Wide(m_index.m_v3Offset[i])) * scale;
             if (!(v >= 0.0 && v <= 1073741824.0))
                 continue;
             const double tolerance = 2.0 + v * 1.0e-6;
             const double reach = 2.0 * record.m_nHalf + tolerance;
             if (v - e < record.m_nCentre[i] - reach || v + e > record.m_nCentre[i] + reach)
-                return Fail(&record, "holds object " + std::to_string(object.m_nId) + " that reaches beyond it");
+                return Fail(&record, "holds object " + Name(&object) + " that reaches beyond it");
         }
         return true;
     }
@@ -182,9 +197,10 @@ public:
     }
 
     const COctree& m_index;
-    std::map<const void*, COctreeTestObject*> m_leafOwner, m_spareOwner;
+    const bool m_bEveryLender;
+    std::map<const void*, KQ::SpaceDivisionObject*> m_leafOwner, m_spareOwner;
     std::set<const void*> m_records;
-    std::set<const COctreeTestObject*> m_objects;
+    std::set<const KQ::SpaceDivisionObject*> m_objects;
     int m_nNodesInTree = 0;
     std::string m_error;
 };
@@ -193,7 +209,7 @@ void Describe(const COctree::Leaf* pRecord, std::ostringstream& text)
 {
     text << ((pRecord->m_nFlags & COctree::k_nFlagNode) ? 'N' : 'L') << __builtin_ctz(pRecord->m_nHalf) << '{';
     for (const KQ::SpaceDivisionObject* pObject = pRecord->m_pHead; pObject; pObject = pObject->m_pSpaceDivisionNext)
-        text << (pObject == pRecord->m_pHead ? "" : " ") << static_cast<const COctreeTestObject*>(pObject)->m_nId;
+        text << (pObject == pRecord->m_pHead ? "" : " ") << Name(pObject);
     text << '}';
     if (!(pRecord->m_nFlags & COctree::k_nFlagNode))
         return;
@@ -237,16 +253,17 @@ void COctreePopulation::Clear()
     m_objects.clear();
 }
 
-::testing::AssertionResult CheckCOctree(const COctree& index, const std::vector<COctreeTestObject*>& lenders)
+::testing::AssertionResult CheckCOctree(const COctree& index, const std::vector<KQ::SpaceDivisionObject*>& objects,
+                                        bool everyLender)
 {
-    TreeWalker walker(index, lenders);
+    TreeWalker walker(index, objects, everyLender);
     std::set<const void*> free;
     const COctree::Node* pPrevious = nullptr;
     for (const COctree::Node* pNode = index.m_pSpareList; pNode; pNode = pNode->m_pParent)
     {
-        if (!walker.m_spareOwner.count(pNode))
+        if (everyLender && !walker.m_spareOwner.count(pNode))
             return ::testing::AssertionFailure() << "the spare list holds a node that no object lent";
-        if (!free.insert(pNode).second)
+        if (!free.insert(pNode).second || free.size() > (1u << 24))
             return ::testing::AssertionFailure() << "the spare list runs in a loop";
         if (pNode->m_nFlags != k_nFreeNodeFlags)
             return ::testing::AssertionFailure() << "a free node has flags " << int(pNode->m_nFlags);
@@ -257,34 +274,45 @@ void COctreePopulation::Clear()
     if (index.m_pRoot && !walker.Walk(index.m_pRoot, nullptr, 0))
         return ::testing::AssertionFailure() << walker.m_error << "\n" << DescribeCOctree(index);
     int filed = 0;
-    for (COctreeTestObject* pObject : lenders)
+    for (KQ::SpaceDivisionObject* pObject : objects)
     {
-        if (!pObject->GetLeaf())
+        if (!COctree::GetLeaf(*pObject))
         {
             if (pObject->IsFiled())
-                return ::testing::AssertionFailure() << "object " << pObject->m_nId << " without memory is filed";
+                return ::testing::AssertionFailure() << "object " << Name(pObject) << " without memory is filed";
             continue;
         }
-        const bool inTree = walker.m_records.count(pObject->GetSpare()) != 0;
-        if (inTree == (free.count(pObject->GetSpare()) != 0))
-            return ::testing::AssertionFailure() << "the spare node of object " << pObject->m_nId
-                                                 << (inTree ? " is both in the tree and free" : " is lost");
+        const COctree::Node* pSpare = COctree::GetSpareNode(*pObject);
+        const bool inTree = walker.m_records.count(pSpare) != 0;
+        if (inTree && free.count(pSpare))
+            return ::testing::AssertionFailure() << "the spare node of object " << Name(pObject)
+                                                 << " is both in the tree and free";
+        if (everyLender && !inTree && !free.count(pSpare))
+            return ::testing::AssertionFailure() << "the spare node of object " << Name(pObject) << " is lost";
         if (pObject->IsFiled())
         {
             ++filed;
             if (!walker.m_objects.count(pObject))
-                return ::testing::AssertionFailure() << "filed object " << pObject->m_nId << " is not in the tree";
+                return ::testing::AssertionFailure() << "filed object " << Name(pObject) << " is not in the tree";
         }
         else if (pObject->m_pSpaceDivisionNext || walker.m_objects.count(pObject))
         {
-            return ::testing::AssertionFailure() << "object " << pObject->m_nId << " is listed but not filed";
+            return ::testing::AssertionFailure() << "object " << Name(pObject) << " is listed but not filed";
         }
     }
+    if (walker.m_objects.size() != static_cast<size_t>(filed))
+        return ::testing::AssertionFailure() << "the tree lists " << walker.m_objects.size() << " objects, not "
+                                             << filed;
     if (walker.m_nNodesInTree > std::max(0, filed - 1))
         return ::testing::AssertionFailure() << walker.m_nNodesInTree << " nodes for " << filed << " objects";
     if ((index.m_pRoot == nullptr) != (filed == 0))
         return ::testing::AssertionFailure() << "the root does not match the " << filed << " filed objects";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CheckCOctree(const COctree& index, const std::vector<COctreeTestObject*>& lenders)
+{
+    return CheckCOctree(index, std::vector<KQ::SpaceDivisionObject*>(lenders.begin(), lenders.end()), true);
 }
 
 std::string DescribeCOctree(const COctree& index)

@@ -58,6 +58,10 @@ public:
 // Every object that lent its memory to the index (initialised and not yet finalised), filed or not.
 ::testing::AssertionResult CheckCOctree(const KQ::CollisionCOctree& index,
                                         const std::vector<COctreeTestObject*>& lenders);
+// Objects of any class. Without every lender (`everyLender` false, e.g. the filed objects only), node records and
+// free nodes are taken on trust: the objects they belong to are unknown.
+::testing::AssertionResult CheckCOctree(const KQ::CollisionCOctree& index,
+                                        const std::vector<KQ::SpaceDivisionObject*>& objects, bool everyLender);
 
 // The tree as text: a record is N (node) or L (leaf), the log2 of its half, its objects' ids in list order in
 // braces, and its children as octant:record in brackets, e.g. "N20{}[0:L19{1} 4:L19{2}]". Empty tree: "-".

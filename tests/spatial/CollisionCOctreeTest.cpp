@@ -3,6 +3,7 @@
 #include "spatial/COctreeTestObject.h"
 #include "support/Near.h"
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -424,6 +425,59 @@ TEST(CollisionCOctree, AQueryReportsEachObjectOfAVisitedRecordOnce)
     {
         index.Remove(*pObject);
         index.FinaliseSpaceDivisionObject(*pObject);
+    }
+}
+// The checker has teeth: each corruption of one field is caught, and the tree is sound again once it is undone.
+TEST(CollisionCOctree, TheStructureCheckerCatchesEachCorruption)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 1024.0f));
+    KQTest::COctreePopulation population(index);
+    population.Add(Cube(0.5f, 0.5f, 0.5f, 0.5f));
+    population.Add(Cube(1.5f, 0.5f, 0.5f, 0.5f));
+    population.Add(Cube(0.5f, 0.5f, 0.5f, 0.4f));
+    population.Add(Cube(-100.5f, 3.5f, 0.5f, 0.5f));
+    index.Remove(population.Add(Cube(7, 7, 7, 1)));     // its spare node stays free
+    ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
+    ASSERT_TRUE(index.m_pRoot->m_nFlags & KQ::CollisionCOctree::k_nFlagNode);
+    KQ::CollisionCOctree::Node* pRoot = static_cast<KQ::CollisionCOctree::Node*>(index.m_pRoot);
+    const unsigned firstMask = pRoot->m_nChildMask & (0u - pRoot->m_nChildMask);
+    KQ::CollisionCOctree::Leaf* pChild = pRoot->m_pChild[KQ::CollisionCOctree::Log2_8Bit(firstMask)];
+    KQ::SpaceDivisionObject* pListed = nullptr;
+    for (COctreeTestObject* pObject : population.m_all)
+    {
+        if (pObject->IsFiled() && pObject->m_pSpaceDivisionNext)
+            pListed = pObject->m_pSpaceDivisionNext;
+    }
+    ASSERT_NE(nullptr, pListed);
+    ASSERT_NE(nullptr, index.m_pSpareList);
+
+    struct Corruption { const char* pName; std::function<void()> apply, undo; };
+    const Corruption corruptions[] =
+    {
+        { "a child's parent", [&] { pChild->m_pParent = nullptr; }, [&] { pChild->m_pParent = pRoot; } },
+        { "a child count", [&] { ++pRoot->m_nChildCount; }, [&] { --pRoot->m_nChildCount; } },
+        { "a mask bit", [&] { pRoot->m_nChildMask ^= 0x80; }, [&] { pRoot->m_nChildMask ^= 0x80; } },
+        { "a child's index", [&] { pChild->m_nIndex ^= 1; }, [&] { pChild->m_nIndex ^= 1; } },
+        { "a half", [&] { pChild->m_nHalf += 1; }, [&] { pChild->m_nHalf -= 1; } },
+        { "a centre", [&] { pChild->m_nCentre[1] += 2 * pChild->m_nHalf; },
+          [&] { pChild->m_nCentre[1] -= 2 * pChild->m_nHalf; } },
+        { "a back link", [&] { pListed->m_ppSpaceDivisionPrevious += 1; },
+          [&] { pListed->m_ppSpaceDivisionPrevious -= 1; } },
+        { "a marker", [&] { pListed->m_nSpaceDivisionMarker = 1; }, [&] { pListed->m_nSpaceDivisionMarker = 0; } },
+        { "a free node's flags", [&] { index.m_pSpareList->m_nFlags = 1; },
+          [&] { index.m_pSpareList->m_nFlags = 5; } },
+        { "a lost free node", [&] { index.m_pSpareList = nullptr; }, [] {} },
+    };
+    KQ::CollisionCOctree::Node* const pFirstFree = index.m_pSpareList;
+    for (const Corruption& c : corruptions)
+    {
+        SCOPED_TRACE(c.pName);
+        c.apply();
+        EXPECT_FALSE(KQTest::CheckCOctree(index, population.m_all));
+        c.undo();
+        index.m_pSpareList = pFirstFree;
+        EXPECT_TRUE(KQTest::CheckCOctree(index, population.m_all));
     }
 }
 } // namespace
