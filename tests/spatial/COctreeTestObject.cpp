@@ -338,18 +338,18 @@ std::vector<int> QuerySegment(COctree& index, const KQ::Vec3& start, const KQ::V
     return ids;
 }
 
-bool BoxesMeet(const KQ::AABB& a, const KQ::AABB& b)
+bool ExactBoxesMeet(const KQ::AABB& a, const KQ::AABB& b)
 {
     for (int i = 0; i < 3; ++i)
     {
         const double distance = std::fabs(Wide(a.m_v3Centre[i]) - Wide(b.m_v3Centre[i]));
-        if (distance > Wide(a.m_v3HalfExtent[i]) + Wide(b.m_v3HalfExtent[i]))
+        if (!(distance <= Wide(a.m_v3HalfExtent[i]) + Wide(b.m_v3HalfExtent[i])))
             return false;
     }
     return true;
 }
 
-bool SegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box)
+bool ExactSegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box)
 {
     double lower = 0.0, upper = 1.0;
     for (int i = 0; i < 3; ++i)
@@ -357,6 +357,8 @@ bool SegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB&
         const double s = Wide(start[i]), d = Wide(end[i]) - Wide(start[i]);
         const double low = Wide(box.m_v3Centre[i]) - Wide(box.m_v3HalfExtent[i]);
         const double high = Wide(box.m_v3Centre[i]) + Wide(box.m_v3HalfExtent[i]);
+        if (!(low <= high) || s != s || d != d)
+            return false;
         if (d == 0.0)
         {
             if (s < low || s > high)
@@ -398,7 +400,7 @@ void MissTally::Box(COctree& index, const std::vector<COctreeTestObject*>& objec
     std::vector<int> meeting;
     for (COctreeTestObject* pObject : objects)
     {
-        if (BoxesMeet(box, pObject->m_worldBox))
+        if (ExactBoxesMeet(box, pObject->m_worldBox))
             meeting.push_back(pObject->m_nId);
     }
     Tally(QueryBox(index, box), meeting);
@@ -410,7 +412,7 @@ void MissTally::Segment(COctree& index, const std::vector<COctreeTestObject*>& o
     std::vector<int> meeting;
     for (COctreeTestObject* pObject : objects)
     {
-        if (SegmentMeetsBox(start, end, pObject->m_worldBox))
+        if (ExactSegmentMeetsBox(start, end, pObject->m_worldBox))
             meeting.push_back(pObject->m_nId);
     }
     Tally(QuerySegment(index, start, end), meeting);

@@ -71,9 +71,10 @@ std::string DescribeCOctree(const KQ::CollisionCOctree& index);
 std::vector<int> QueryBox(KQ::CollisionCOctree& index, const KQ::AABB& box);
 std::vector<int> QuerySegment(KQ::CollisionCOctree& index, const KQ::Vec3& start, const KQ::Vec3& end);
 
-// Exact references for the brute-force scans, boundaries included, in double precision.
-bool BoxesMeet(const KQ::AABB& a, const KQ::AABB& b);
-bool SegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box);
+// Exact references for the brute-force scans in double precision: boxes that touch meet; a coordinate that is not a
+// number meets nothing.
+bool ExactBoxesMeet(const KQ::AABB& a, const KQ::AABB& b);
+bool ExactSegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box);
 
 std::vector<int> Sorted(std::vector<int> ids);
 
