@@ -37,4 +37,5 @@
 #include "kq/PhysicsSolverArticulationMatrix.h"
 #include "kq/CollisionGrid.h"
 #include "kq/CollisionOctree.h"
+#include "kq/CollisionCOctree.h"
 #include "kq/kqflat.h"

@@ -1,5 +1,6 @@
 // SpaceDivisionSelect.cpp
 #include "spatial/SpaceDivisionSelect.h"
+#include "kq/CollisionCOctree.h"
 #include "kq/CollisionGrid.h"
 #include "kq/CollisionOctree.h"
 #include "kq/MemoryMgr.h"
@@ -18,6 +19,22 @@ SpaceDivision* CreateOctree(const AABB& worldBox, float minCellSize, int maxMemo
         return nullptr;
     }
     return pOctree;
+}
+
+// The compressed octree spans the cube around the world box: its centre, and twice the largest half extent.
+SpaceDivision* CreateCOctree(const AABB& worldBox)
+{
+    const Vec3& half = worldBox.m_v3HalfExtent;
+    float largest = half.x > half.y ? half.x : half.y;
+    if (half.z > largest)
+        largest = half.z;
+    CollisionCOctree* pCOctree = ConstructNew<CollisionCOctree>();
+    if (pCOctree && !pCOctree->Initialise(worldBox.m_v3Centre, 2.0f * largest))
+    {
+        DestroySpaceDivision(pCOctree);
+        return nullptr;
+    }
+    return pCOctree;
 }
 
 SpaceDivision* CreateGrid(const AABB& worldBox, float minCellSize, int maxMemory, int axisA, int axisB)
@@ -39,9 +56,7 @@ SpaceDivision* CreateSpaceDivision(int type, const AABB& worldBox, float minCell
     case 0:
         return CreateOctree(worldBox, minCellSize, maxMemory);
     case 1:
-        // The compressed octree: Initialise(world box centre, 2 x the largest half extent of the world box).
-        // Not wired yet; until it is, this type gives no index.
-        return nullptr;
+        return CreateCOctree(worldBox);
     case 2:
         return CreateGrid(worldBox, minCellSize, maxMemory, 0, 1);
     case 3:

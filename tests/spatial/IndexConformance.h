@@ -68,5 +68,6 @@ inline void PrintTo(const IndexFactory& factory, std::ostream* pStream)
 
 // White-box checkers of the indexes in the table.
 std::string CheckCollisionOctree(KQ::SpaceDivision& index, const std::vector<const KQ::SpaceDivisionObject*>& filed);
+std::string CheckCollisionCOctree(KQ::SpaceDivision& index, const std::vector<const KQ::SpaceDivisionObject*>& filed);
 std::string CheckCollisionGrid(KQ::SpaceDivision& index, const std::vector<const KQ::SpaceDivisionObject*>& filed);
 } // namespace KQTest

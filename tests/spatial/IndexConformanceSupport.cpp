@@ -69,6 +69,7 @@ const std::vector<IndexFactory>& GetIndexFactories()
 {
     static const std::vector<IndexFactory> s_factories = {
         {"Octree", CreateByType<0>, KQ::DestroySpaceDivision, CheckCollisionOctree},
+        {"COctree", CreateByType<1>, KQ::DestroySpaceDivision, CheckCollisionCOctree},
         {"GridXY", CreateByType<2>, KQ::DestroySpaceDivision, CheckCollisionGrid},
         {"GridXZ", CreateByType<3>, KQ::DestroySpaceDivision, CheckCollisionGrid},
         {"GridYZ", CreateByType<4>, KQ::DestroySpaceDivision, CheckCollisionGrid},

@@ -1,9 +1,11 @@
 // The index chosen by type, set up from the world's parameters, and null for anything it cannot make.
 #include "spatial/SpaceDivisionSelect.h"
+#include "kq/CollisionCOctree.h"
 #include "kq/CollisionGrid.h"
 #include "kq/CollisionOctree.h"
 #include "kq/MemoryMgr.h"
 #include "support/KQTest.h"
+#include "support/Near.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -39,11 +41,24 @@ TEST(SpaceDivisionSelect, MakesTheIndexOfEachType)
     EXPECT_EQ(reference.m_arena.m_nCount, pOctree->m_arena.m_nCount);
     EXPECT_EQ(k_world.m_v3Centre.z, pOctree->m_v3WorldCentre.z);
     KQ::DestroySpaceDivision(pIndex);
+
+    // The compressed octree spans the cube around the world box: its centre, twice its largest half extent.
+    pIndex = KQ::CreateSpaceDivision(1, k_world, 2.0f, 65536);
+    const KQ::CollisionCOctree* pCOctree = dynamic_cast<const KQ::CollisionCOctree*>(pIndex);
+    ASSERT_NE(nullptr, pCOctree);
+    KQ::CollisionCOctree cube;
+    ASSERT_TRUE(cube.Initialise(k_world.m_v3Centre, 2000.0f));
+    EXPECT_EQ(cube.m_fScale, pCOctree->m_fScale);
+    EXPECT_TRUE(KQTest::Vec3Near(cube.m_v3Offset, pCOctree->m_v3Offset, 0.0f));
+    KQ::DestroySpaceDivision(pIndex);
+
+    // A world box that gives no cube gives no index.
+    EXPECT_EQ(nullptr, KQ::CreateSpaceDivision(1, KQ::AABB(k_world.m_v3Centre, KQ::Vec3()), 2.0f, 65536));
 }
 
 TEST(SpaceDivisionSelect, GivesNoIndexForAnUnknownOrUnavailableType)
 {
-    for (int type : {-1, 1, 5, 1000})
+    for (int type : {-1, 5, 1000})
     {
         SCOPED_TRACE(type);
         EXPECT_EQ(nullptr, KQ::CreateSpaceDivision(type, k_world, 1.0f, 262144));
@@ -54,10 +69,12 @@ TEST(SpaceDivisionSelect, GivesNoIndexForAnUnknownOrUnavailableType)
 // The index's own block or its memory missing: null, with nothing left allocated.
 TEST(SpaceDivisionSelect, GivesNoIndexWhenMemoryRunsOut)
 {
-    for (int type : {0, 2, 3, 4})
+    for (int type : {0, 1, 2, 3, 4})
     {
         for (int successes : {0, 1})
         {
+            if (type == 1 && successes == 1)
+                continue;                                   // the compressed octree takes only its own block
             SCOPED_TRACE(type * 10 + successes);
             const int before = KQ::MemoryMgr::GetNumAllocationsUnFreed();
             KQTest::FailAllocationsAfter(successes);
