@@ -338,44 +338,6 @@ std::vector<int> QuerySegment(COctree& index, const KQ::Vec3& start, const KQ::V
     return ids;
 }
 
-bool ExactBoxesMeet(const KQ::AABB& a, const KQ::AABB& b)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        const double distance = std::fabs(Wide(a.m_v3Centre[i]) - Wide(b.m_v3Centre[i]));
-        if (!(distance <= Wide(a.m_v3HalfExtent[i]) + Wide(b.m_v3HalfExtent[i])))
-            return false;
-    }
-    return true;
-}
-
-bool ExactSegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box)
-{
-    double lower = 0.0, upper = 1.0;
-    for (int i = 0; i < 3; ++i)
-    {
-        const double s = Wide(start[i]), d = Wide(end[i]) - Wide(start[i]);
-        const double low = Wide(box.m_v3Centre[i]) - Wide(box.m_v3HalfExtent[i]);
-        const double high = Wide(box.m_v3Centre[i]) + Wide(box.m_v3HalfExtent[i]);
-        if (!(low <= high) || s != s || d != d)
-            return false;
-        if (d == 0.0)
-        {
-            if (s < low || s > high)
-                return false;
-            continue;
-        }
-        double t1 = (low - s) / d, t2 = (high - s) / d;
-        if (t1 > t2)
-            std::swap(t1, t2);
-        lower = std::max(lower, t1);
-        upper = std::min(upper, t2);
-        if (lower > upper)
-            return false;
-    }
-    return true;
-}
-
 std::vector<int> Sorted(std::vector<int> ids)
 {
     std::sort(ids.begin(), ids.end());
@@ -400,7 +362,7 @@ void MissTally::Box(COctree& index, const std::vector<COctreeTestObject*>& objec
     std::vector<int> meeting;
     for (COctreeTestObject* pObject : objects)
     {
-        if (ExactBoxesMeet(box, pObject->m_worldBox))
+        if (BoxesOverlap(box, pObject->m_worldBox))
             meeting.push_back(pObject->m_nId);
     }
     Tally(QueryBox(index, box), meeting);
@@ -412,7 +374,7 @@ void MissTally::Segment(COctree& index, const std::vector<COctreeTestObject*>& o
     std::vector<int> meeting;
     for (COctreeTestObject* pObject : objects)
     {
-        if (ExactSegmentMeetsBox(start, end, pObject->m_worldBox))
+        if (SegmentMeetsBox(start, end, pObject->m_worldBox))
             meeting.push_back(pObject->m_nId);
     }
     Tally(QuerySegment(index, start, end), meeting);

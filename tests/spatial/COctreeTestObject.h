@@ -6,6 +6,7 @@
 // against the blocks of the objects it is given; the serialiser writes the tree's shape for scripted cases.
 #pragma once
 #include "kq/CollisionCOctree.h"
+#include "spatial/IndexConformance.h"      // the exact box and segment references
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -70,11 +71,6 @@ std::string DescribeCOctree(const KQ::CollisionCOctree& index);
 // The ids reported by each query; a query reporting an object twice shows it twice.
 std::vector<int> QueryBox(KQ::CollisionCOctree& index, const KQ::AABB& box);
 std::vector<int> QuerySegment(KQ::CollisionCOctree& index, const KQ::Vec3& start, const KQ::Vec3& end);
-
-// Exact references for the brute-force scans in double precision: boxes that touch meet; a coordinate that is not a
-// number meets nothing.
-bool ExactBoxesMeet(const KQ::AABB& a, const KQ::AABB& b);
-bool ExactSegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB& box);
 
 std::vector<int> Sorted(std::vector<int> ids);
 

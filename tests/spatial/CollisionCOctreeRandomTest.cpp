@@ -48,7 +48,7 @@ TEST(CollisionCOctreeRandom, ReportsEveryTrueOverlapOnce)
             std::vector<int> meeting;
             for (COctreeTestObject* pObject : lenders)
             {
-                if (KQTest::ExactBoxesMeet(box, pObject->m_worldBox))
+                if (KQTest::BoxesOverlap(box, pObject->m_worldBox))
                     meeting.push_back(pObject->m_nId);
             }
             boxHits += static_cast<int>(meeting.size());
@@ -59,7 +59,7 @@ TEST(CollisionCOctreeRandom, ReportsEveryTrueOverlapOnce)
             meeting.clear();
             for (COctreeTestObject* pObject : lenders)
             {
-                if (KQTest::ExactSegmentMeetsBox(start, end, pObject->m_worldBox))
+                if (KQTest::SegmentMeetsBox(start, end, pObject->m_worldBox))
                     meeting.push_back(pObject->m_nId);
             }
             segmentHits += static_cast<int>(meeting.size());
