@@ -20,3 +20,4 @@
 #include "kq/String.h"
 #include "kq/PhysicsRender.h"
 #include "kq/SpaceDivision.h"
+#include "kq/AABBTree.h"

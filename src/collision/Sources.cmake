@@ -1,1 +1,4 @@
 # Subsystem 2: collision geometry.
+target_sources(kqcore PRIVATE
+    src/collision/AABBTree.cpp
+)

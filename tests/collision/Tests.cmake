@@ -1,1 +1,4 @@
 # Tests of src/collision.
+kq_add_test_program(kqtests_collision
+    tests/collision/AABBTreeTest.cpp
+)
