@@ -5,3 +5,6 @@ function(kq_add_benchmark name)
     target_link_libraries(${name} PRIVATE kqcore kqwarnings benchmark::benchmark)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+kq_add_benchmark(kqbench_solver bench/SolverBench.cpp)
+kq_add_benchmark(kqbench_spatial bench/SpatialIndexBench.cpp)

@@ -3,6 +3,8 @@ target_sources(kqcore PRIVATE
     src/maths/AABB.cpp
     src/maths/Constants.cpp
     src/maths/EulerAngles.cpp
+    src/maths/Geometry.cpp
+    src/maths/GeometrySwept.cpp
     src/maths/Mat33.cpp
     src/maths/MemoryMgr.cpp
     src/maths/MFrame.cpp

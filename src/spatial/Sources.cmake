@@ -1,1 +1,7 @@
 # Subsystem 3: spatial partitioning.
+target_sources(kqcore PRIVATE
+    src/spatial/CollisionGrid.cpp
+    src/spatial/CollisionOctree.cpp
+    src/spatial/CollisionOctreeQuery.cpp
+    src/spatial/SpaceDivisionSelect.cpp
+)

@@ -4,6 +4,8 @@ kq_add_test_program(kqtests_maths
     tests/maths/ArrayTest.cpp
     tests/maths/ContainerInstancesTest.cpp
     tests/maths/EulerAnglesTest.cpp
+    tests/maths/GeometryTest.cpp
+    tests/maths/GeometrySweptTest.cpp
     tests/maths/ListTest.cpp
     tests/maths/Mat33Test.cpp
     tests/maths/MemoryMgrTest.cpp

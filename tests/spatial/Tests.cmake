@@ -1,1 +1,10 @@
 # Tests of src/spatial.
+kq_add_test_program(kqtests_spatial
+    tests/spatial/CollisionGridCheck.cpp
+    tests/spatial/CollisionGridTest.cpp
+    tests/spatial/CollisionOctreeCheck.cpp
+    tests/spatial/CollisionOctreeTest.cpp
+    tests/spatial/IndexConformanceSupport.cpp
+    tests/spatial/IndexConformanceTest.cpp
+    tests/spatial/SpaceDivisionSelectTest.cpp
+)

@@ -1,0 +1,71 @@
+// The index chosen by type, set up from the world's parameters, and null for anything it cannot make.
+#include "spatial/SpaceDivisionSelect.h"
+#include "kq/CollisionGrid.h"
+#include "kq/CollisionOctree.h"
+#include "kq/MemoryMgr.h"
+#include "support/KQTest.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+const KQ::AABB k_world(KQ::Vec3(10, 20, 30), KQ::Vec3(1000, 500, 250));
+
+TEST(SpaceDivisionSelect, MakesTheIndexOfEachType)
+{
+    const struct { int nType; int nAxisA, nAxisB; } grids[] = {{2, 0, 1}, {3, 0, 2}, {4, 1, 2}};
+    for (const auto& g : grids)
+    {
+        SCOPED_TRACE(g.nType);
+        KQ::SpaceDivision* pIndex = KQ::CreateSpaceDivision(g.nType, k_world, 2.0f, 65536);
+        const KQ::CollisionGrid* pGrid = dynamic_cast<const KQ::CollisionGrid*>(pIndex);
+        ASSERT_NE(nullptr, pGrid);
+        EXPECT_EQ(g.nAxisA, pGrid->m_nAxisA);
+        EXPECT_EQ(g.nAxisB, pGrid->m_nAxisB);
+        KQ::CollisionGrid reference;
+        ASSERT_TRUE(reference.Initialise(2.0f, 65536, k_world, g.nAxisA, g.nAxisB));
+        EXPECT_EQ(reference.m_nCellsA, pGrid->m_nCellsA);
+        EXPECT_EQ(reference.m_nCellsB, pGrid->m_nCellsB);
+        EXPECT_EQ(reference.m_fOffsetB, pGrid->m_fOffsetB);
+        KQ::DestroySpaceDivision(pIndex);
+    }
+
+    KQ::SpaceDivision* pIndex = KQ::CreateSpaceDivision(0, k_world, 2.0f, 65536);
+    const KQ::CollisionOctree* pOctree = dynamic_cast<const KQ::CollisionOctree*>(pIndex);
+    ASSERT_NE(nullptr, pOctree);
+    KQ::CollisionOctree reference;
+    ASSERT_TRUE(reference.Initialise(2.0f, 65536, k_world));
+    EXPECT_EQ(reference.m_nDepth, pOctree->m_nDepth);
+    EXPECT_EQ(reference.m_v3RootHalfSize.x, pOctree->m_v3RootHalfSize.x);
+    EXPECT_EQ(reference.m_arena.m_nCount, pOctree->m_arena.m_nCount);
+    EXPECT_EQ(k_world.m_v3Centre.z, pOctree->m_v3WorldCentre.z);
+    KQ::DestroySpaceDivision(pIndex);
+}
+
+TEST(SpaceDivisionSelect, GivesNoIndexForAnUnknownOrUnavailableType)
+{
+    for (int type : {-1, 1, 5, 1000})
+    {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(nullptr, KQ::CreateSpaceDivision(type, k_world, 1.0f, 262144));
+    }
+    KQ::DestroySpaceDivision(nullptr);
+}
+
+// The index's own block or its memory missing: null, with nothing left allocated.
+TEST(SpaceDivisionSelect, GivesNoIndexWhenMemoryRunsOut)
+{
+    for (int type : {0, 2, 3, 4})
+    {
+        for (int successes : {0, 1})
+        {
+            SCOPED_TRACE(type * 10 + successes);
+            const int before = KQ::MemoryMgr::GetNumAllocationsUnFreed();
+            KQTest::FailAllocationsAfter(successes);
+            EXPECT_EQ(nullptr, KQ::CreateSpaceDivision(type, k_world, 1.0f, 262144));
+            KQTest::StopFailingAllocations();
+            EXPECT_EQ(before + 1, KQ::MemoryMgr::GetNumAllocationsUnFreed());   // the failed call still counts
+            KQ::MemoryMgr::Free(nullptr);
+        }
+    }
+}
+} // namespace
