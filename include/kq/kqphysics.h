@@ -31,6 +31,8 @@
 #include "kq/CollisionObjectCylinder.h"
 #include "kq/CollisionObjectCombo.h"
 #include "kq/AABBTree.h"
+#include "kq/CollisionObjectAABBMesh.h"
+#include "kq/CollisionObjectCachedPolyData.h"
 #include "kq/PhysicsSolver.h"
 #include "kq/PhysicsSolverHelperClasses.h"
 #include "kq/PhysicsSolverConstraintMgr.h"

@@ -3,6 +3,8 @@ target_sources(kqcore PRIVATE
     src/collision/AABBTree.cpp
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
+    src/collision/CollisionObjectAABBMesh.cpp
+    src/collision/CollisionObjectCachedPolyData.cpp
     src/collision/CollisionObjectCapsule.cpp
     src/collision/CollisionObjectCombo.cpp
     src/collision/CollisionObjectCylinder.cpp

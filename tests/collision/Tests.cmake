@@ -2,6 +2,8 @@
 kq_add_test_program(kqtests_collision
     tests/collision/AABBTreeTest.cpp
     tests/collision/CollisionTest.cpp
+    tests/collision/CollisionObjectAABBMeshTest.cpp
+    tests/collision/CollisionObjectCachedPolyDataTest.cpp
     tests/collision/CollisionObjectComboTest.cpp
     tests/collision/CollisionObjectLineListTest.cpp
     tests/collision/RoundShapesTest.cpp
