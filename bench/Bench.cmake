@@ -8,3 +8,4 @@ endfunction()
 
 kq_add_benchmark(kqbench_solver bench/SolverBench.cpp)
 kq_add_benchmark(kqbench_spatial bench/SpatialIndexBench.cpp)
+kq_add_benchmark(kqbench_aabbmesh bench/AABBMeshBench.cpp)

@@ -1,7 +1,10 @@
 # Subsystem 2: collision geometry.
 target_sources(kqcore PRIVATE
+    src/collision/AABBTree.cpp
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
+    src/collision/CollisionObjectAABBMesh.cpp
+    src/collision/CollisionObjectCachedPolyData.cpp
     src/collision/CollisionObjectCapsule.cpp
     src/collision/CollisionObjectCombo.cpp
     src/collision/CollisionObjectCylinder.cpp
