@@ -6,4 +6,7 @@ function(kq_add_benchmark name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+kq_add_benchmark(kqbench_solver bench/SolverBench.cpp)
+kq_add_benchmark(kqbench_spatial bench/SpatialIndexBench.cpp)
+kq_add_benchmark(kqbench_aabbmesh bench/AABBMeshBench.cpp)
 kq_add_benchmark(kqbench_convexhull bench/ConvexHullBench.cpp)

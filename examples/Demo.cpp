@@ -3,6 +3,7 @@
 // The demo host: it loads the library like any host and shows what the library can do so far.
 #include "kq/kqphysics.h"
 #include <stdio.h>
+#include <stdlib.h>
 
 namespace
 {
@@ -12,6 +13,125 @@ void PrintFrame(const char* pName, const KQ::MFrame& frame)
     for (int i = 0; i < 3; ++i)
         printf("  [% .4f % .4f % .4f]\n", frame.m_m33Rotation[i].x, frame.m_m33Rotation[i].y, frame.m_m33Rotation[i].z);
     printf("  t = (% .4f % .4f % .4f)\n", frame.m_v3Translation.x, frame.m_v3Translation.y, frame.m_v3Translation.z);
+}
+void PrintVec3(const char* pName, const KQ::Vec3& v)
+{
+    printf("%s(%.4f, %.4f, %.4f)", pName, v.x, v.y, v.z);
+}
+
+// A body's shape: a compound of one capsule, weighed and hit by a line.
+void ShowShapes()
+{
+    KQ::CollisionObjectCombo* pShape = KQ::CollisionObjectCombo::CreateNew();
+    if (!pShape)
+        return;
+    pShape->InitialiseAsACapsule(KQ::Vec3(0.0f, -0.5f, 0.0f), KQ::Vec3(0.0f, 0.5f, 0.0f), 0.25f);
+    float mass = 0.0f;
+    KQ::Vec3 centre;
+    KQ::Mat33 inertia;
+    pShape->CalculateMass(10.0f, mass, centre, inertia);
+    printf("capsule of length 1 and radius 0.25 at density 10: mass %.4f, inertia diagonal (%.4f, %.4f, %.4f)\n", mass,
+           inertia[0].x, inertia[1].y, inertia[2].z);
+
+    KQ::Collision hit;
+    hit.Clear();
+    hit.fTime = 1.0f;
+    hit.fIntersectingDepth = 4.0f;
+    if (pShape->TestLineForCollision(KQ::Vec3(-2.0f, 0.6f, 0.0f), KQ::k_v3UnitX, 4.0f, hit))
+    {
+        PrintVec3("line from (-2, 0.6, 0) along x hits the capsule at ", hit.v3Position);
+        PrintVec3(", normal ", hit.v3Normal);
+        printf(", at %.4f of the line\n\n", hit.fTime);
+    }
+    pShape->Release();
+}
+
+// Static ground: a 16 x 16 grid of quads with a bump, hit by a line from above.
+void ShowStaticMesh()
+{
+    KQ::CollisionObjectAABBMesh* pGround = KQ::CollisionObjectAABBMesh::CreateNew();
+    if (!pGround)
+        return;
+    const int n = 16;
+    pGround->Initialise((n + 1) * (n + 1), n * n, 4 * n * n);
+    for (int z = 0; z <= n; ++z)
+    {
+        for (int x = 0; x <= n; ++x)
+        {
+            const float height = (x == n / 2 && z == n / 2) ? 1.0f : 0.0f;
+            pGround->AddVertex(KQ::Vec3(static_cast<float>(x), height, static_cast<float>(z)));
+        }
+    }
+    for (int z = 0; z < n; ++z)
+    {
+        for (int x = 0; x < n; ++x)
+        {
+            // Clockwise seen from above, the side the ground's normal points to.
+            const int corner = z * (n + 1) + x;
+            const int quad[4] = { corner, corner + 1, corner + n + 2, corner + n + 1 };
+            pGround->AddPolygon(4, quad, static_cast<unsigned>(x + z) & 3u);
+        }
+    }
+    pGround->FinishedAddingGeometry();
+
+    KQ::Collision hit;
+    hit.Clear();
+    hit.fTime = 1.0f;
+    hit.fIntersectingDepth = 10.0f;
+    const KQ::Vec3 start(7.5f, 5.0f, 7.75f);
+    if (pGround->TestLineForCollision(start, -KQ::k_v3UnitY, 10.0f, hit))
+    {
+        PrintVec3("a line straight down from (7.5, 5, 7.75) hits the ground at ", hit.v3Position);
+        PrintVec3(", normal ", hit.v3Normal);
+        printf(", polygon %d, attribute %u\n\n", hit.nPolygonIndex, hit.nAttributeB);
+    }
+    pGround->Release();
+}
+
+// A body as the spatial index sees it: a world box.
+class DemoBody : public KQ::SpaceDivisionObject
+{
+public:
+    KQ::Vec3 GetCollisionGridWorldPos() const override { return m_box.m_v3Centre; }
+    KQ::AABB GetCollisionGridWorldAABB() const override { return m_box; }
+    KQ::AABB GetCollisionGridGetLocalAABB() const override { return KQ::AABB(KQ::k_v3Zero, m_box.m_v3HalfExtent); }
+    void* GetSpaceDivisionNodeMemory() override { return nullptr; }
+    int GetSpaceDivisionNodeMemorySize() override { return 0; }
+    KQ::AABB m_box;
+};
+
+void CountCandidate(KQ::SpaceDivisionObject&, void* pUserData)
+{
+    ++*static_cast<int*>(pUserData);
+}
+
+// A thousand bodies in an octree of the default budget: a box query reports the candidates, at least every body
+// whose box meets the query box.
+void ShowSpatialIndex()
+{
+    const KQ::AABB world(KQ::k_v3Zero, KQ::Vec3(100.0f, 100.0f, 100.0f));
+    KQ::CollisionOctree octree;
+    if (!octree.Initialise(1.0f, 262144, world))
+        return;
+    static DemoBody s_bodies[1000];
+    srand(1);
+    for (DemoBody& body : s_bodies)
+    {
+        const float x = static_cast<float>(rand() % 2000) * 0.1f - 100.0f;
+        const float y = static_cast<float>(rand() % 2000) * 0.1f - 100.0f;
+        const float z = static_cast<float>(rand() % 2000) * 0.1f - 100.0f;
+        body.m_box = KQ::AABB(KQ::Vec3(x, y, z), KQ::Vec3(0.5f, 0.5f, 0.5f));
+        octree.Add(body);
+    }
+    const KQ::AABB query(KQ::Vec3(10.0f, 0.0f, -20.0f), KQ::Vec3(15.0f, 15.0f, 15.0f));
+    int candidates = 0, meeting = 0;
+    octree.ForAllIntersections(query, CountCandidate, &candidates);
+    for (const DemoBody& body : s_bodies)
+        meeting += body.m_box.Intersects(query) ? 1 : 0;
+    printf("octree of 1000 bodies: a box query reports %d candidates for the %d bodies that meet it\n\n", candidates,
+           meeting);
+    for (DemoBody& body : s_bodies)
+        octree.Remove(body);
 }
 } // namespace
 
@@ -53,6 +173,12 @@ int main()
     printf("OpenGL matrix:");
     for (int i = 0; i < 16; ++i)
         printf("%s% .3f", i % 4 == 0 ? "\n  " : " ", gl[i]);
-    printf("\n\nblocks outstanding in the memory manager: %d\n", KQ::MemoryMgr::GetNumAllocationsUnFreed());
+    printf("\n\n");
+
+    ShowShapes();
+    ShowStaticMesh();
+    ShowSpatialIndex();
+
+    printf("blocks outstanding in the memory manager: %d\n", KQ::MemoryMgr::GetNumAllocationsUnFreed());
     return 0;
 }

@@ -1,1 +1,24 @@
 # Tests of src/flat.
+kq_add_test_program(kqtests_flat
+    tests/flat/FlatAABBTest.cpp
+    tests/flat/FlatConvertTest.cpp
+    tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatMat33Test.cpp
+    tests/flat/FlatMFrameTest.cpp
+    tests/flat/FlatScalarsTest.cpp
+    tests/flat/FlatVec3Test.cpp
+)
+
+# The flat names this build's deliverable exports, against the list of every flat name and the public header.
+add_test(NAME FlatNames.MatchTheListAndTheHeader
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/flat/check-flat-names.sh $<TARGET_FILE:${KQ_LIBRARY}>
+                 ${CMAKE_SOURCE_DIR}/tests/flat/FlatNames.txt ${CMAKE_SOURCE_DIR}/include/kq/kqflat.h)
+
+# A host in C that does not link the library: it loads this build's deliverable by name and calls through dlsym.
+add_executable(kqflat_dlopen_host tests/flat/FlatDlopenHost.c)
+target_include_directories(kqflat_dlopen_host PRIVATE include)
+target_compile_options(kqflat_dlopen_host PRIVATE -ffp-contract=off)
+target_link_libraries(kqflat_dlopen_host PRIVATE kqwarnings m ${CMAKE_DL_LIBS})
+add_dependencies(kqflat_dlopen_host ${KQ_LIBRARY})
+add_test(NAME FlatDlopenHost.CallsTheFlatMathsThroughDlsym
+         COMMAND kqflat_dlopen_host $<TARGET_FILE:${KQ_LIBRARY}>)

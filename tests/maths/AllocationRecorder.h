@@ -42,11 +42,4 @@ inline bool StartRecordingAllocations()
     RecordedAllocations().clear();
     return KQ::MemoryMgr::SetAlloc(RecordingAlloc);
 }
-// A refused block still counts as outstanding in the memory manager; a test that provoked refusals squares the
-// count for the leak check with one Free(nullptr) per refusal since failedBefore.
-inline void SquareRefusedAllocations(int failedBefore)
-{
-    for (int i = GetFailedAllocCount(); i > failedBefore; --i)
-        KQ::MemoryMgr::Free(nullptr);
-}
 } // namespace KQTest

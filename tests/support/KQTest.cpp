@@ -53,6 +53,12 @@ void StopFailingAllocations()
     s_nSuccessesLeft = -1;
 }
 
+void SquareRefusedAllocations(int failedBefore)
+{
+    for (int i = s_nFailedAllocCount; i > failedBefore; --i)
+        KQ::MemoryMgr::Free(nullptr);
+}
+
 bool RestoreProcessState()
 {
     StopFailingAllocations();

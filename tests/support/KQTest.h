@@ -19,6 +19,11 @@ void StopFailingAllocations();
 // Allocations refused so far by FailAllocationsAfter.
 int GetFailedAllocCount();
 
+// The memory manager counts a refused allocation as outstanding: a test that provoked refusals squares the count
+// for the leak check with one Free(nullptr) per refusal since failedBefore (a GetFailedAllocCount() reading).
+// RefusedBlocks.h wraps this in a scope.
+void SquareRefusedAllocations(int failedBefore);
+
 // Puts back the tests' hooks and the state above; the listener calls it after every test. Returns false when the
 // memory manager refuses the hooks (a test left it locked with blocks outstanding).
 bool RestoreProcessState();

@@ -1,0 +1,14 @@
+// CollisionObject.cpp
+#include "kq/CollisionObject.h"
+
+namespace KQ
+{
+void CollisionObject::Render(const MFrame&)
+{
+}
+
+const AABB& CollisionObject::GetAABB() const
+{
+    return aabbBase;
+}
+} // namespace KQ

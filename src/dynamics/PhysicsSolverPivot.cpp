@@ -1,0 +1,225 @@
+// PhysicsSolverPivot.cpp
+//
+// The solver's principal pivoting: each dense row in turn is driven to complementarity while every earlier row
+// keeps its own (clamped rows at residual 0, unclamped rows at impulse fixed), moving rows between the two sets as
+// they reach their bounds. The clamped set's matrix is kept as an LDL^T factor updated one row and column at a
+// time. The thresholds are absolute, in the mass-scaled units of the group.
+#include "kq/PhysicsSolver.h"
+#include <float.h>
+#include <math.h>
+
+namespace KQ
+{
+namespace
+{
+constexpr float k_fUnilateralDone = -0.01f;          // a contact whose residual is above this needs no impulse
+constexpr float k_fClampedResidualFloor = -0.1f;     // fail bounds of clamped rows
+constexpr float k_fClampedImpulseFloor = -2.0f;
+constexpr float k_fBilateralResidualBound = 1.0f;
+constexpr float k_fStalledResponse = 0.005f;         // a row whose residual hardly moves with its impulse is dropped
+constexpr float k_fUnilateralStalled = 0.001f;
+constexpr float k_fBilateralNearTarget = 0.5f;       // a joint row this close to its target is left alone
+constexpr float k_fBilateralStalled = 0.05f;
+constexpr float k_fImpulseTolerance = 0.001f;        // relative: an impulse this close to 0 counts as reaching it
+constexpr float k_fApproachingRow = -0.1f;           // an unclamped row closing faster than this can stop the step
+constexpr float k_fDriveRowPreference = 0.1f;        // the driven row wins ties within this step
+
+int FindIn(const int* list, int count, int row)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (list[i] == row)
+            return i;
+    }
+    return -1;
+}
+
+void RemoveAt(int* list, int& count, int position)
+{
+    for (int i = position + 1; i < count; ++i)
+        list[i - 1] = list[i];
+    --count;
+}
+} // namespace
+
+bool PhysicsSolver::DriveRow(int d)
+{
+    float sum = 0.0f;
+    for (int k = 0; k <= d; ++k)
+        sum += MatrixA(d, k) * m_f[k];
+    m_a[d] = sum + m_b[d];
+    for (int p = 0; p < m_nClampedCount; ++p)
+    {
+        const int i = m_clamped[p];
+        if (IsBilateral(i) ? fabsf(m_a[i]) > k_fBilateralResidualBound
+                           : m_a[i] < k_fClampedResidualFloor || m_f[i] < k_fClampedImpulseFloor)
+            return false;
+    }
+    const bool unilateral = !IsBilateral(d);
+    for (int pivot = 0; pivot < 2 * (d + 1); ++pivot)
+    {
+        if (unilateral && m_a[d] > k_fUnilateralDone)
+        {
+            m_unclamped[m_nUnclampedCount++] = d;
+            return true;
+        }
+        ComputeForceDirection(d);
+        int nonZeroCount = 0;
+        for (int k = 0; k <= d; ++k)
+        {
+            if (m_df[k] != 0.0f)
+                m_nonZero[nonZeroCount++] = k;
+        }
+        // Bilateral and dropped rows other than d are not followed: a clamped joint row's residual stays at 0
+        // along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier pivot, which
+        // would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail bound.
+        for (int k = 0; k <= d; ++k)
+        {
+            if (k != d && (m_rowFlags[k] & (SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED)))
+            {
+                m_da[k] = 0.0f;
+                continue;
+            }
+            float change = 0.0f;
+            for (int n = 0; n < nonZeroCount; ++n)
+                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
+            m_da[k] = change;
+        }
+        float step = 0.0f;
+        int j = -1;
+        MaxStep(d, step, j);
+        if (j == -1)
+        {
+            m_unclamped[m_nUnclampedCount++] = d;
+            return true;
+        }
+        for (int k = 0; k <= d; ++k)
+        {
+            m_f[k] += step * m_df[k];
+            m_a[k] += step * m_da[k];
+        }
+        const int clampedAt = FindIn(m_clamped, m_nClampedCount, j);
+        if (clampedAt >= 0)
+        {
+            LDLTRemoveRowCol(m_nClampedCount, m_nRows, m_L, clampedAt);
+            RemoveAt(m_clamped, m_nClampedCount, clampedAt);
+            m_unclamped[m_nUnclampedCount++] = j;
+            continue;
+        }
+        const int unclampedAt = FindIn(m_unclamped, m_nUnclampedCount, j);
+        if (unclampedAt >= 0)
+        {
+            if (LDLTAddRowCol(m_nClampedCount, m_nRows, m_L, m_A, j))
+            {
+                RemoveAt(m_unclamped, m_nUnclampedCount, unclampedAt);
+                m_clamped[m_nClampedCount++] = j;
+            }
+            else
+                m_rowFlags[j] |= SOLVER_FLAG_DROPPED;
+            continue;
+        }
+        // j is d, reaching its own bound.
+        if (LDLTAddRowCol(m_nClampedCount, m_nRows, m_L, m_A, j))
+            m_clamped[m_nClampedCount++] = j;
+        else
+        {
+            m_unclamped[m_nUnclampedCount++] = j;
+            m_rowFlags[j] |= SOLVER_FLAG_DROPPED;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The impulse direction that moves d's impulse by 1 while every clamped row keeps its residual: df_d = 1 and
+// A_cc df_c = -A_cd.
+void PhysicsSolver::ComputeForceDirection(int d)
+{
+    for (int k = 0; k < m_nClampedCount; ++k)
+        m_rhsScratch[k] = -MatrixA(m_clamped[k], d);
+    LDLTSolve(m_nClampedCount, m_nRows, m_L, m_rhsScratch, m_solScratch);
+    for (int k = 0; k <= d; ++k)
+        m_df[k] = 0.0f;
+    m_df[d] = 1.0f;
+    for (int k = 0; k < m_nClampedCount; ++k)
+        m_df[m_factorRow[k]] = m_solScratch[k];
+}
+
+// The largest step along df before a row reaches a bound: d its target, a clamped contact impulse 0, an unclamped
+// contact residual 0. The step has the sign of d's own (negative when a joint row must pull back), so each ratio
+// is compared by its magnitude along that direction: dir * t against dir * step.
+void PhysicsSolver::MaxStep(int d, float& step, int& limitingRow)
+{
+    step = FLT_MAX;
+    limitingRow = -1;
+    if (m_da[d] < k_fStalledResponse)
+    {
+        m_rowFlags[d] |= SOLVER_FLAG_DROPPED;
+        step = 0.0f;
+        return;
+    }
+    if (!IsBilateral(d))
+    {
+        if (m_a[d] >= k_fUnilateralDone || m_da[d] <= k_fUnilateralStalled)
+        {
+            step = 0.0f;
+            return;
+        }
+    }
+    else if (fabsf(m_a[d]) <= k_fBilateralNearTarget || m_da[d] <= k_fBilateralStalled)
+    {
+        m_rowFlags[d] |= SOLVER_FLAG_DROPPED;
+        step = 0.0f;
+        return;
+    }
+    limitingRow = d;
+    step = -m_a[d] / m_da[d];
+    const float dir = signbit(step) ? -1.0f : 1.0f;
+    bool found = false;
+    for (int p = 0; p < m_nClampedCount; ++p)
+    {
+        const int i = m_clamped[p];
+        if (m_rowFlags[i] & SOLVER_FLAG_DROPPED)
+            continue;
+        if (IsBilateral(i))
+        {
+            if (fabsf(m_df[i] * step + m_f[i]) < k_fImpulseTolerance * fabsf(m_f[i]))
+            {
+                step = 0.0f;
+                limitingRow = i;
+                found = true;
+                m_rowFlags[i] |= SOLVER_FLAG_DROPPED;
+            }
+        }
+        else if (dir * m_df[i] < 0.0f && fabsf(m_df[i]) > fabsf(k_fImpulseTolerance * m_f[i]))
+        {
+            const float t = -m_f[i] / m_df[i];
+            if (dir * step > dir * t)
+            {
+                step = t;
+                limitingRow = i;
+                found = true;
+            }
+        }
+    }
+    for (int p = 0; p < m_nUnclampedCount; ++p)
+    {
+        const int i = m_unclamped[p];
+        if (m_rowFlags[i] & (SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED))
+            continue;
+        if (dir * m_da[i] < k_fApproachingRow)
+        {
+            const float t = -m_a[i] / m_da[i];
+            const float limit = dir * step - (limitingRow == d ? k_fDriveRowPreference : 0.0f);
+            if (dir * t < limit)
+            {
+                step = t;
+                limitingRow = i;
+                found = false;
+            }
+        }
+    }
+    if (found && m_f[limitingRow] < 0.0f && !IsBilateral(limitingRow))
+        m_rowFlags[limitingRow] |= SOLVER_FLAG_DROPPED;
+}
+} // namespace KQ

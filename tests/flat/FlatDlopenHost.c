@@ -1,0 +1,183 @@
+/* FlatDlopenHost.c
+ *
+ * A host written in C that does not link the library: it loads the deliverable named on its command line, finds
+ * flat functions and registers by name and calls them with the header's C structures. It checks what only such a
+ * host sees: the names resolve, the C layouts and calling convention agree with the library's (floats returned,
+ * vectors, matrices, frames and boxes passed by pointer), and the scratch registers are zero when first loaded.
+ *   kqflat_dlopen_host <path of libkqphysics.so or libkqphysics32.so>
+ */
+#include "kq/kqflat.h"
+#include <dlfcn.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int s_nChecks = 0;
+static int s_nFailures = 0;
+
+static void Check(int passed, const char* what, int line)
+{
+    ++s_nChecks;
+    if (!passed)
+    {
+        ++s_nFailures;
+        fprintf(stderr, "line %d: failed: %s\n", line, what);
+    }
+}
+
+#define CHECK(condition) Check((condition) != 0, #condition, __LINE__)
+
+static void* s_pLibrary = NULL;
+
+/* A name that does not resolve ends the run: there is nothing to call. */
+static void* Find(const char* name)
+{
+    void* address = dlsym(s_pLibrary, name);
+    if (address == NULL)
+    {
+        fprintf(stderr, "not exported: %s\n", name);
+        exit(1);
+    }
+    return address;
+}
+
+/* A pointer to the exported function, typed as the header declares it. */
+#define FLAT(name) ((__typeof__(&name))Find(#name))
+
+static KQVec3 Vector(float x, float y, float z, float w)
+{
+    KQVec3 v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.w = w;
+    return v;
+}
+
+static int VectorIs(const KQVec3* v, float x, float y, float z, float w)
+{
+    return v->x == x && v->y == y && v->z == z && v->w == w;
+}
+
+static int IsAllZero(const void* value, size_t size)
+{
+    static const unsigned char zero[sizeof(KQMFrame)];
+    return size <= sizeof zero && memcmp(value, zero, size) == 0;
+}
+
+static void CheckRegistersAreZero(void)
+{
+    const KQVec3* pV3 = (const KQVec3*)Find("gV3");
+    const KQAABB* pAABB = (const KQAABB*)Find("gAABB");
+    const KQMat33* pMAT33 = (const KQMat33*)Find("gMAT33");
+    const KQMFrame* pFRAME = (const KQMFrame*)Find("gFRAME");
+    CHECK(IsAllZero(pV3, sizeof *pV3));
+    CHECK(IsAllZero(pAABB, sizeof *pAABB));
+    CHECK(IsAllZero(pMAT33, sizeof *pMAT33));
+    CHECK(IsAllZero(pFRAME, sizeof *pFRAME));
+}
+
+static void CheckScalars(void)
+{
+    float v = 5.0f;
+    const float minusZero = -0.0f;
+    const float notANumber = nanf("");
+    FLAT(KQ_Clamp)(&v, 0.0f, 1.0f);
+    CHECK(v == 1.0f);
+    CHECK(FLAT(KQ_Min)(1.0f, 2.0f) == 1.0f);                 /* a float result across the boundary */
+    CHECK(FLAT(KQ_Sign)(minusZero) == -1.0f);
+    CHECK(FLAT(KQ_Abs)(INT_MIN) == INT_MIN);
+    CHECK(FLAT(KQ_FastFloatToInt)(&notANumber) == INT_MIN);
+    v = -2.7f;
+    CHECK(FLAT(KQ_FastFloatToInt)(&v) == -2);
+    CHECK(FLAT(KQ_FloatIsOk)(INFINITY) == 0);
+    CHECK(FLAT(KQ_SignsEqual)(0.0f, minusZero) == 0);
+}
+
+static void CheckVectors(void)
+{
+    KQVec3 a = Vector(1.0f, 2.0f, 3.0f, 7.0f);
+    const KQVec3 b = Vector(0.5f, 0.5f, 0.5f, 7.0f);
+    KQVec3 r = Vector(9.0f, 9.0f, 9.0f, 7.0f);
+    const KQVec3 x = Vector(1.0f, 0.0f, 0.0f, 7.0f);
+    const KQVec3 y = Vector(0.0f, 1.0f, 0.0f, 7.0f);
+    FLAT(Vec3Add)(&a, &b);
+    CHECK(VectorIs(&a, 1.5f, 2.5f, 3.5f, 7.0f));            /* in place: the fourth float stays */
+    FLAT(Vec3CrossFrom)(&r, &x, &y);
+    CHECK(VectorIs(&r, 0.0f, 0.0f, 1.0f, 0.0f));            /* a separate result: fourth float 0 */
+    CHECK(FLAT(Vec3GetDotWith)(&a, &b) == 3.75f);
+}
+
+static void CheckGeometry(void)
+{
+    const KQVec3 a0 = Vector(-1.0f, 0.0f, 0.0f, 7.0f), a1 = Vector(1.0f, 0.0f, 0.0f, 7.0f);
+    const KQVec3 b0 = Vector(0.0f, -1.0f, 1.0f, 7.0f), b1 = Vector(0.0f, 1.0f, 1.0f, 7.0f);
+    const KQVec3 beyond = Vector(5.0f, 1.0f, 0.0f, 7.0f);
+    KQVec3 onA, onB, out;
+    FLAT(KQ_FindClosestPointOnLine)(&a0, &a1, &beyond, &out);       /* the segment first, the point third */
+    CHECK(VectorIs(&out, 1.0f, 0.0f, 0.0f, 0.0f));
+    CHECK(FLAT(KQ_FindClosestPointOnLineToLineUnClamped)(&a0, &a1, &b0, &b1, &onA, &onB) == 1);
+    CHECK(VectorIs(&onA, 0.0f, 0.0f, 0.0f, 0.0f) && VectorIs(&onB, 0.0f, 0.0f, 1.0f, 0.0f));
+    CHECK(FLAT(KQ_CubicInterpolateGradient)(0.0f, 1.0f, 0.0f, 0.0f, 0.5f) == 1.5f);
+}
+
+static void CheckMatricesFramesAndBoxes(void)
+{
+    KQMat33 m;
+    KQMFrame f, g;
+    memset(&f, 0, sizeof f);
+    KQAABB boxA, boxB;
+    KQVec3 p = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    int i;
+    memset(&m, 0x55, sizeof m);
+    FLAT(Mat33Identity)(&m);
+    for (i = 0; i < 3; ++i)
+        CHECK(VectorIs(&m.m_row[i], i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f, 0.0f));
+
+    /* A quarter turn about z carries x to y; the frames' translations add after the turn. */
+    FLAT(MFrameInitialiseRotationAxis)(&f, 2, 1.5707964f);
+    f.m_v3Translation = Vector(0.0f, 0.0f, 1.0f, 0.0f);
+    FLAT(MFrameIdentity)(&g);
+    g.m_v3Translation = Vector(10.0f, 0.0f, 0.0f, 0.0f);
+    FLAT(MFrameMul)(&f, &g);
+    FLAT(Vec3MulFrame)(&p, &f);
+    CHECK(fabsf(p.x - 10.0f) < 1e-6f && fabsf(p.y - 1.0f) < 1e-6f && p.z == 1.0f && p.w == 0.0f);
+
+    boxA.m_v3Centre = Vector(0.0f, 0.0f, 0.0f, 0.0f);
+    boxA.m_v3HalfExtent = Vector(1.0f, 1.0f, 1.0f, 0.0f);
+    boxB = boxA;
+    boxB.m_v3Centre.x = 2.0f;
+    CHECK(FLAT(AABBIntersecs)(&boxA, &boxB) == 1);          /* touching */
+    boxB.m_v3Centre.x = 2.0001f;
+    CHECK(FLAT(AABBIntersecs)(&boxA, &boxB) == 0);
+    boxB.m_v3Centre.x = 2.5f;
+    FLAT(AABBAdd)(&boxA, &boxB);                            /* x from -1 to 3.5 */
+    CHECK(VectorIs(&boxA.m_v3Centre, 1.25f, 0.0f, 0.0f, 0.0f) &&
+          VectorIs(&boxA.m_v3HalfExtent, 2.25f, 1.0f, 1.0f, 0.0f));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: %s <library>\n", argv[0]);
+        return 2;
+    }
+    s_pLibrary = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (s_pLibrary == NULL)
+    {
+        fprintf(stderr, "dlopen: %s\n", dlerror());
+        return 1;
+    }
+    CheckRegistersAreZero();                                /* first, before any call could write them */
+    CheckScalars();
+    CheckVectors();
+    CheckGeometry();
+    CheckMatricesFramesAndBoxes();
+    CheckRegistersAreZero();                                /* the maths functions leave the registers alone */
+    dlclose(s_pLibrary);
+    printf("%s: %d checks, %d failed\n", argv[1], s_nChecks, s_nFailures);
+    return s_nFailures == 0 ? 0 : 1;
+}

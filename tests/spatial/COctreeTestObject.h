@@ -1,0 +1,116 @@
+// COctreeTestObject.h
+//
+// A stored object for the compressed octree's tests: a world box, a local box and the node memory it lends (one
+// Leaf record and one spare Node) inside the object itself, so that AddressSanitizer sees any use of the memory
+// after the object is gone. The checker walks the tree and the spare list and verifies every link, flag and count
+// against the blocks of the objects it is given; the serialiser writes the tree's shape for scripted cases.
+#pragma once
+#include "kq/CollisionCOctree.h"
+#include "spatial/IndexConformance.h"      // the exact box and segment references
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace KQTest
+{
+class COctreeTestObject : public KQ::SpaceDivisionObject
+{
+public:
+    explicit COctreeTestObject(int id = 0, const KQ::AABB& worldBox = KQ::AABB()) : m_nId(id), m_worldBox(worldBox) {}
+
+    KQ::Vec3 GetCollisionGridWorldPos() const override { return m_worldBox.m_v3Centre; }
+    KQ::AABB GetCollisionGridWorldAABB() const override { return m_worldBox; }
+    KQ::AABB GetCollisionGridGetLocalAABB() const override { return KQ::AABB(KQ::Vec3(), m_worldBox.m_v3HalfExtent); }
+    void* GetSpaceDivisionNodeMemory() override { return m_bLendsMemory ? m_nodeMemory : nullptr; }
+    int GetSpaceDivisionNodeMemorySize() override
+    {
+        return m_bLendsMemory ? static_cast<int>(sizeof(m_nodeMemory)) : 0;
+    }
+
+    KQ::CollisionCOctree::Leaf* GetLeaf() { return KQ::CollisionCOctree::GetLeaf(*this); }
+    KQ::CollisionCOctree::Node* GetSpare() { return KQ::CollisionCOctree::GetSpareNode(*this); }
+
+    int m_nId;
+    KQ::AABB m_worldBox;
+    bool m_bLendsMemory = true;
+
+private:
+    alignas(16) unsigned char m_nodeMemory[sizeof(KQ::CollisionCOctree::Leaf) + sizeof(KQ::CollisionCOctree::Node)];
+};
+
+// Objects filed in one index for a test, each in a block of its own; Clear (or the destructor) removes and
+// finalises them all.
+class COctreePopulation
+{
+public:
+    explicit COctreePopulation(KQ::CollisionCOctree& index) : m_index(index) {}
+    ~COctreePopulation() { Clear(); }
+
+    COctreeTestObject& Add(const KQ::AABB& worldBox);   // initialised and filed, with the next id
+    void Clear();
+
+    KQ::CollisionCOctree& m_index;
+    std::vector<std::unique_ptr<COctreeTestObject>> m_objects;
+    std::vector<COctreeTestObject*> m_all;
+};
+
+// Every object that lent its memory to the index (initialised and not yet finalised), filed or not.
+::testing::AssertionResult CheckCOctree(const KQ::CollisionCOctree& index,
+                                        const std::vector<COctreeTestObject*>& lenders);
+// Objects of any class. Without every lender (`everyLender` false, e.g. the filed objects only), node records and
+// free nodes are taken on trust: the objects they belong to are unknown.
+::testing::AssertionResult CheckCOctree(const KQ::CollisionCOctree& index,
+                                        const std::vector<KQ::SpaceDivisionObject*>& objects, bool everyLender);
+
+// The tree as text: a record is N (node) or L (leaf), the log2 of its half, its objects' ids in list order in
+// braces, and its children as octant:record in brackets, e.g. "N20{}[0:L19{1} 4:L19{2}]". Empty tree: "-".
+std::string DescribeCOctree(const KQ::CollisionCOctree& index);
+
+// The ids reported by each query; a query reporting an object twice shows it twice.
+std::vector<int> QueryBox(KQ::CollisionCOctree& index, const KQ::AABB& box);
+std::vector<int> QuerySegment(KQ::CollisionCOctree& index, const KQ::Vec3& start, const KQ::Vec3& end);
+
+std::vector<int> Sorted(std::vector<int> ids);
+
+// Every object the query truly meets is reported, and nothing is reported twice.
+::testing::AssertionResult ReportsEveryOverlapOnce(const std::vector<int>& reported, const std::vector<int>& meeting);
+
+// Counts, over many queries, the true overlaps, those the index missed and the objects it reported twice.
+struct MissTally
+{
+    void Box(KQ::CollisionCOctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box);
+    void Segment(KQ::CollisionCOctree& index, const std::vector<COctreeTestObject*>& objects,
+                 const KQ::Vec3& start, const KQ::Vec3& end);
+    void Tally(const std::vector<int>& reported, const std::vector<int>& meeting);
+    std::string Rate() const;           // "misses / overlaps (percent)", for the test's output
+
+    int m_nOverlaps = 0;
+    int m_nMisses = 0;
+    int m_nDuplicates = 0;
+};
+
+struct COctreeWorld { const char* pName; KQ::Vec3 v3Centre; float fSize; };
+
+// Draws boxes, points and segments in units of the world's size around its centre.
+class COctreeSampler
+{
+public:
+    COctreeSampler(const COctreeWorld& world, unsigned seed) : m_world(world), m_random(seed) {}
+
+    float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(m_random); }
+    float LogUniform(float low, float high) { return low * powf(high / low, Uniform(0.0f, 1.0f)); }
+    bool Chance(float p) { return Uniform(0.0f, 1.0f) < p; }
+
+    // A point within `reach` world sizes of the centre on every axis.
+    KQ::Vec3 Point(float reach);
+    // Half extents between `smallest` and `largest` world sizes, log-uniform; half of them cubes.
+    KQ::AABB Box(float reach, float smallest, float largest);
+    // Random directions and lengths up to 1.5 world sizes; some along an axis and some of no length.
+    void Segment(float reach, KQ::Vec3& start, KQ::Vec3& end);
+
+    const COctreeWorld& m_world;
+    std::mt19937 m_random;
+};
+} // namespace KQTest
