@@ -9,6 +9,7 @@
 
 namespace KQ
 {
+class CollisionObjectConvex;
 class CollisionObjectLineList;
 
 class KQ_API CollisionObjectCombo : public CollisionObject
@@ -44,6 +45,12 @@ public:
     void InitialiseAsASphere(const Vec3& point, float radius);
     void InitialiseAsACapsule(const Vec3& pointA, const Vec3& pointB, float radius);
     void InitialiseAsACylinder(const Vec3& pointA, const Vec3& pointB, float radius);
+    // One convex part: a box about the origin, a box, an oriented box, or the hull of the points (the convex's
+    // result: on false the part is the points' box). A box the convex refuses leaves the compound empty.
+    void InitialiseAsABox(float width, float height, float depth);
+    void InitialiseAsABox(const AABB& box);
+    void InitialiseAsAnOrientedBox(const AABB& box, const MFrame& frame);
+    bool InitialiseFromPointList(const Vec3* points, int count);
 
     // Mass properties of the parts taken together: masses and centres summed, inertia about the joint centre by
     // the parallel-axis rule. All zero without parts.
@@ -73,5 +80,7 @@ private:
     template <class Shape, class... Args>
     void InitialiseAsSinglePart(Args... args);
     void RemoveAt(int index);
+    // Begin and End around a convex already set up (null, or one without a record, leaves the compound empty).
+    void InitialiseAsSingleConvex(CollisionObjectConvex* convex);
 };
 } // namespace KQ

@@ -91,7 +91,8 @@ public:
     // The hull of the region normals[i]·x <= normals[i]·points[i] for every i. True when more than 3 faces result.
     bool Initialise(const Vec3* normals, const Vec3* points, int count);
 
-    // The faces of a filled plane record; true when more than 3 faces result. Marks the record's lines as it walks.
+    // The faces of a filled plane record; true when more than 3 faces result, and only for a closed surface. Marks
+    // the record's lines as it walks; a record naming planes or lines it lacks is refused.
     bool Initialise(BSP& bsp);
 
     int GetNumFaces() const { return anFaceOffsets.GetCount(); }

@@ -30,6 +30,7 @@
 #include "kq/CollisionObjectCapsule.h"
 #include "kq/CollisionObjectCylinder.h"
 #include "kq/CollisionObjectCombo.h"
+#include "kq/CollisionObjectConvex.h"
 #include "kq/ConvexHull.h"
 #include "kq/AABBTree.h"
 #include "kq/CollisionObjectAABBMesh.h"

@@ -81,6 +81,31 @@ void Cut(ConvexHull::BSP::Line& line, float t, bool leaves)
     }
 }
 
+// A record filled elsewhere than by AddPlane may name planes or lines it does not have, or chain a plane's lines in
+// a loop: every index must be in range and every list end within the number of lines.
+bool IsWellFormed(const ConvexHull::BSP& bsp)
+{
+    const int planes = bsp.aPlanes.GetCount();
+    const int lines = bsp.aLines.GetCount();
+    for (int l = 0; l < lines; ++l)
+    {
+        const ConvexHull::BSP::Line& line = bsp.aLines[l];
+        if (line.nPlane < 0 || line.nPlane >= planes || line.nPartner < 0 || line.nPartner >= lines ||
+            line.nNext < -1 || line.nNext >= lines)
+            return false;
+    }
+    for (int p = 0; p < planes; ++p)
+    {
+        int steps = 0;
+        for (int l = bsp.aPlanes[p].nFirstLine; l != -1; l = bsp.aLines[l].nNext)
+        {
+            if (l < 0 || l >= lines || ++steps > lines)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The next line of a plane's list that is still there, from line on; -1 when none is.
 int SkipRemoved(const Array<ConvexHull::BSP::Line>& lines, int line)
 {
@@ -230,6 +255,8 @@ bool ConvexHull::Initialise(const Vec3* normals, const Vec3* points, int count)
 bool ConvexHull::Initialise(BSP& bsp)
 {
     Finalise();
+    if (!IsWellFormed(bsp))
+        return false;
     Array<ConvexHull::BSP::Line>& lines = bsp.aLines;
     Array<ConvexHull::BSP::Plane>& planes = bsp.aPlanes;
 

@@ -7,6 +7,9 @@ target_sources(kqcore PRIVATE
     src/collision/CollisionObjectCachedPolyData.cpp
     src/collision/CollisionObjectCapsule.cpp
     src/collision/CollisionObjectCombo.cpp
+    src/collision/CollisionObjectComboConvexBuilders.cpp
+    src/collision/CollisionObjectConvex.cpp
+    src/collision/CollisionObjectConvexQueries.cpp
     src/collision/CollisionObjectCylinder.cpp
     src/collision/CollisionObjectLineList.cpp
     src/collision/CollisionObjectSphere.cpp

@@ -4,8 +4,8 @@
 #include "collision/ConvexHullChecks.h"
 #include "support/KQTest.h"
 #include "support/Near.h"
+#include "support/RefusedBlocks.h"
 #include "kq/ConvexHull.h"
-#include "kq/MemoryMgr.h"
 #include "kq/RandFunc.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -490,8 +490,7 @@ TEST(ConvexHull, AHullIsReusedInPlace)
     EXPECT_TRUE(SameHull(fresh, hull));
 }
 
-// Whichever block the memory manager refuses, a build fails or gives a sound hull, and gives back every block. The
-// manager counts a refused call as outstanding; each is squared with a Free(nullptr) for the leak check.
+// Whichever block the memory manager refuses, a build fails or gives a sound hull, and gives back every block.
 TEST(ConvexHull, RefusedBlocksFailTheBuildCleanly)
 {
     const std::vector<Vec3> points = KQTest::PointsOnSphere(150, 1.0f, 14);
@@ -504,11 +503,9 @@ TEST(ConvexHull, RefusedBlocksFailTheBuildCleanly)
             SCOPED_TRACE(successes);
             KQ::ConvexHull hull;
             const int refusedBefore = KQTest::GetFailedAllocCount();
-            KQTest::FailAllocationsAfter(successes);
+            KQTest::RefusedBlocks refused(successes);
             const bool built = pass == 0 ? Build(hull, points) : hull.Initialise(normals.data(), normals.data(), 12);
-            KQTest::StopFailingAllocations();
-            for (int i = KQTest::GetFailedAllocCount() - refusedBefore; i > 0; --i)
-                KQ::MemoryMgr::Free(nullptr);
+            refused.End();
             if (built)
             {
                 EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.05f, KQTest::REFLEX_WHERE_TWO_FACES_MEET));
@@ -683,6 +680,38 @@ TEST(ConvexHullPlanes, RegionsThatAreNotClosedFail)
     EXPECT_FALSE(hull.Initialise(cube.normals.data(), cube.points.data(), 0));
     EXPECT_FALSE(hull.Initialise(nullptr, cube.points.data(), 6));
     EXPECT_FALSE(hull.Initialise(cube.normals.data(), nullptr, 6));
+}
+
+// A plane record filled by hand may name what it does not have, or chain its lines in a loop: it is refused.
+TEST(ConvexHullPlanes, AMalformedPlaneRecordIsRefused)
+{
+    const PlaneSet cube = CubePlanes();
+    for (int fault = 0; fault < 4; ++fault)
+    {
+        SCOPED_TRACE(fault);
+        KQ::ConvexHull::BSP bsp;
+        for (size_t i = 0; i < cube.normals.size(); ++i)
+            ASSERT_TRUE(bsp.AddPlane(cube.normals[i], cube.points[i]));
+        KQ::ConvexHull hull;
+        ASSERT_TRUE(hull.Initialise(bsp));
+        KQ::ConvexHull::BSP::Line& line = bsp.aLines[5];
+        switch (fault)
+        {
+        case 0:
+            line.nPartner = bsp.aLines.GetCount();
+            break;
+        case 1:
+            line.nPlane = -1;
+            break;
+        case 2:
+            bsp.aPlanes[3].nFirstLine = 1000;
+            break;
+        default:
+            line.nNext = 5;                             // a list that never ends
+            break;
+        }
+        EXPECT_FALSE(hull.Initialise(bsp));
+    }
 }
 
 // The tangent planes of a sphere at random points: a closed convex hull whose every vertex lies inside every plane
