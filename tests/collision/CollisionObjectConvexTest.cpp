@@ -39,14 +39,6 @@ KQ::MFrame Frame(const Vec3& axis, float angle, const Vec3& translation)
     return frame;
 }
 
-KQ::Collision Miss(float length)
-{
-    KQ::Collision collision;
-    collision.fTime = 1.0f;
-    collision.fIntersectingDepth = length;
-    return collision;
-}
-
 void ExpectMassNear(const KQTest::MassReference& reference, float density, const Convex& shape, double relative)
 {
     float mass = -1.0f;
@@ -222,7 +214,7 @@ TEST(CollisionObjectConvex, BoxesWithoutASizeAreRefused)
     EXPECT_EQ(nullptr, shape.pData);
     KQTest::ExpectZeroBox(shape.GetAABB());
     KQTest::ExpectNoMass(shape);
-    KQ::Collision collision = Miss(4.0f);
+    KQ::Collision collision = KQTest::PresetMiss(4.0f);
     EXPECT_FALSE(shape.TestLineForCollision(Vec3(0, 2, 0), Vec3(0, -1, 0), 4.0f, collision));
     EXPECT_EQ(-1, shape.FindClosestVertexInDirection(Vec3(1, 0, 0)));
 }
@@ -257,7 +249,7 @@ TEST(CollisionObjectConvex, LineTestsOnTheUnitBox)
     for (const LineCase& c : cases)
     {
         SCOPED_TRACE(c.pName);
-        KQ::Collision collision = Miss(c.fLength);
+        KQ::Collision collision = KQTest::PresetMiss(c.fLength);
         const KQ::Collision before = collision;
         ASSERT_EQ(c.bHit, box.TestLineForCollision(c.v3Start, c.v3Direction, c.fLength, collision));
         if (!c.bHit)
@@ -280,7 +272,7 @@ TEST(CollisionObjectConvex, ANearerHitReplacesAMeshHitsPolygonMarks)
 {
     Convex box;
     box.Initialise();
-    KQ::Collision collision = Miss(4.0f);
+    KQ::Collision collision = KQTest::PresetMiss(4.0f);
     collision.nFlags = KQ::COLLISION_FLAG_OCCURRED | KQ::COLLISION_FLAG_POLYGON_HIT | KQ::COLLISION_FLAG_STABLE;
     collision.nAttributeA = 3;
     collision.nAttributeB = 7;
@@ -342,7 +334,7 @@ TEST(CollisionObjectConvex, LineTestsAgreeWithTheSlabMethod)
         const bool startsInside = enter < 0.0f && leave > 0.0f;
         inside += startsInside;
         const bool expected = !startsInside && enter <= leave && enter >= 0.0f && enter < length;
-        KQ::Collision collision = Miss(length);
+        KQ::Collision collision = KQTest::PresetMiss(length);
         ASSERT_EQ(expected, shape.TestLineForCollision(start, direction, length, collision)) << "trial " << trial;
         if (!expected)
             continue;

@@ -411,12 +411,10 @@ const LineCase k_lineCases[] =
       { 1, 0, 0 }, 6.0f, false, {}, {}, 0 },
 };
 
-// The record as the world presets it for a query of the given length: a miss at the segment's end.
+// A preset miss whose polygon index the line tests must keep.
 KQ::Collision PresetMiss(float length)
 {
-    KQ::Collision c;
-    c.fTime = 1.0f;
-    c.fIntersectingDepth = length;
+    KQ::Collision c = KQTest::PresetMiss(length);
     c.nPolygonIndex = 3;
     return c;
 }

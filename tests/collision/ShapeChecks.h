@@ -1,7 +1,8 @@
 // ShapeChecks.h
 //
 // Checks shared by the shape tests: field-by-field equality of two contact records (padding left out), for tests
-// that a record was left alone; the zero box; and mass properties that are all zero.
+// that a record was left alone; a line-query record preset as a miss; the zero box; and mass properties that are all
+// zero.
 #pragma once
 #include "kq/Collision.h"
 #include "support/Near.h"
@@ -9,6 +10,15 @@
 
 namespace KQTest
 {
+// The record as a line query presets it before the shapes test the segment: a miss at the segment's end.
+inline KQ::Collision PresetMiss(float length)
+{
+    KQ::Collision collision;
+    collision.fTime = 1.0f;
+    collision.fIntersectingDepth = length;
+    return collision;
+}
+
 inline bool SameVec3(const KQ::Vec3& a, const KQ::Vec3& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
