@@ -46,6 +46,33 @@ void ShowShapes()
     pShape->Release();
 }
 
+// A convex hull of points on a sphere: its faces, and its mass beside the sphere's.
+void ShowConvexHull()
+{
+    KQ::CollisionObjectConvex* pHull = KQ::CollisionObjectConvex::CreateNew();
+    if (!pHull)
+        return;
+    static KQ::Vec3 s_points[300];
+    srand(2);
+    for (KQ::Vec3& p : s_points)
+    {
+        do
+            p = KQ::Vec3(static_cast<float>(rand() % 2001 - 1000), static_cast<float>(rand() % 2001 - 1000),
+                         static_cast<float>(rand() % 2001 - 1000));
+        while (p.GetMagnitudeSqrd() < 1.0f);
+        p.Normalise();
+    }
+    const bool built = pHull->InitialiseFromPointList(s_points, 300);
+    float mass = 0.0f;
+    KQ::Vec3 centre;
+    KQ::Mat33 inertia;
+    pHull->CalculateMass(10.0f, mass, centre, inertia);
+    printf("hull of 300 points on the unit sphere: %s, %d vertices, %d faces, mass %.3f (the sphere: %.3f)\n\n",
+           built ? "built" : "not built", pHull->pData ? pHull->pData->GetNumVertices() : 0,
+           pHull->pData ? pHull->pData->GetNumPolygons() : 0, mass, 10.0f * 4.188787f);
+    pHull->Release();
+}
+
 // Static ground: a 16 x 16 grid of quads with a bump, hit by a line from above.
 void ShowStaticMesh()
 {
@@ -176,6 +203,7 @@ int main()
     printf("\n\n");
 
     ShowShapes();
+    ShowConvexHull();
     ShowStaticMesh();
     ShowSpatialIndex();
 
