@@ -131,7 +131,7 @@ protected:
     bool DriveRow(int d);
     void ComputeForceDirection(int d);
     void MaxStep(int d, float& step, int& limitingRow);
-    void SolveTreeWithDenseImpulses();
+    void AddTreeSpeeds();
     bool AllFinite() const;
     void Refuse();
     bool IsLoading() const { return m_nPhase == PHASE_LOADING; }

@@ -99,6 +99,7 @@ public:
     int m_nMaxEdges;
 
 private:
+    void PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects);
     bool Factorise();
     bool InvertDiagonal(Node& node);
     void OrderSubtree(Node* pRoot, int& appended);

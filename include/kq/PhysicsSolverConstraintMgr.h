@@ -60,7 +60,9 @@ public:
     static uint64_t GetArenaFloats(int maxRows);
 
     bool AddObject();                   // false when the body limit is reached
-    // Returns the index, or -1 when the limits, the body indices or the arena refuse it. Rows start at 0.
+    // Returns the index, or -1 when the limits, the body indices or the arena refuse it. Rows start at 0. Keeps
+    // only the bilateral and tree-candidate flags, and the latter only for two bodies and at most
+    // k_nMaxTreeEdgeRows rows.
     int AddConstraint(int nRows, int objectA, int objectB, unsigned flags);
     // Build's walk: marks every tree edge and links the forest of tree edges and their bodies.
     void BuildTrees();
@@ -81,6 +83,7 @@ private:
         BodyBlock* m_pNextBlock;
     };
 
+    void PlaceArrays(SolverBlock& layout, int maxConstraints, int maxObjects);
     void LinkBody(BodyRecord& body, Constraint& parent, int& depth);
     void BuildTree(BodyRecord& body, Constraint& parent);
     void LinkBlock(BodyBlock& block);

@@ -46,9 +46,9 @@ public:
     int m_nRowCount;
 
 private:
+    void PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects);
     void AddEntry(Entry**& ppRowLink, int row, int body, const float* coefficients);
 
-    int m_nMaxEntries;
     void* m_pBlock;
 };
 } // namespace KQ

@@ -22,29 +22,31 @@ PhysicsSolver::ArticulationMatrix::~ArticulationMatrix()
 }
 
 // A forest over B bodies has fewer than B edges, and a group has at most R tree-edge rows: B + R nodes.
+void PhysicsSolver::ArticulationMatrix::PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects)
+{
+    const int64_t length = maxRows + 6 * static_cast<int64_t>(maxObjects);
+    const int64_t nodes = static_cast<int64_t>(maxRows) + maxObjects;
+    m_rhs = layout.Place<float>(length);
+    m_x = layout.Place<float>(length);
+    m_result = layout.Place<float>(length);
+    m_impulseScratch = layout.Place<float>(length);
+    m_nodes = layout.Place<Node>(nodes);
+    m_order = layout.Place<Node*>(nodes);
+    m_reverseOrder = layout.Place<Node*>(nodes);
+    m_walk = layout.Place<Node*>(nodes);
+    m_walkChild = layout.Place<Node*>(nodes);
+    m_edgeBlocks = layout.Place<EdgeBlock>(2 * static_cast<int64_t>(maxRows));
+}
+
 bool PhysicsSolver::ArticulationMatrix::Initialise(int maxRows, int maxObjects, FloatArena* pArena)
 {
     Finalise();
     const int64_t length = maxRows + 6 * static_cast<int64_t>(maxObjects);
-    const int64_t nodes = static_cast<int64_t>(maxRows) + maxObjects;
     if (length > INT_MAX)
         return false;
-    SolverBlock layout;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        m_rhs = layout.Place<float>(length);
-        m_x = layout.Place<float>(length);
-        m_result = layout.Place<float>(length);
-        m_impulseScratch = layout.Place<float>(length);
-        m_nodes = layout.Place<Node>(nodes);
-        m_order = layout.Place<Node*>(nodes);
-        m_reverseOrder = layout.Place<Node*>(nodes);
-        m_walk = layout.Place<Node*>(nodes);
-        m_walkChild = layout.Place<Node*>(nodes);
-        m_edgeBlocks = layout.Place<EdgeBlock>(2 * static_cast<int64_t>(maxRows));
-        if (pass == 0 && !(m_pBlock = layout.Allocate()))
-            return false;
-    }
+    m_pBlock = SolverBlock::Carve([&](SolverBlock& layout) { PlaceArrays(layout, maxRows, maxObjects); });
+    if (!m_pBlock)
+        return false;
     m_nCapacity = static_cast<int>(length);
     m_nMaxEdges = maxRows;
     m_pArena = pArena;
@@ -54,13 +56,7 @@ bool PhysicsSolver::ArticulationMatrix::Initialise(int maxRows, int maxObjects, 
 void PhysicsSolver::ArticulationMatrix::Finalise()
 {
     Clear();
-    if (m_pBlock)
-        MemoryMgr::Free(m_pBlock);
-    m_pBlock = nullptr;
-    m_rhs = m_x = m_result = m_impulseScratch = nullptr;
-    m_nodes = nullptr;
-    m_order = m_reverseOrder = m_walk = m_walkChild = nullptr;
-    m_edgeBlocks = nullptr;
+    SolverBlock::Release(m_pBlock, [this](SolverBlock& none) { PlaceArrays(none, 0, 0); });
     m_nCapacity = 0;
     m_nMaxEdges = 0;
     m_pArena = nullptr;
@@ -203,7 +199,6 @@ void PhysicsSolver::ArticulationMatrix::OrderSubtree(Node* pRoot, int& appended)
 
 bool PhysicsSolver::ArticulationMatrix::OrderAndFactorise()
 {
-    m_nCount = m_nEdgeRows + 6 * m_nObjects;
     if (!m_scratchVector.Reserve(6, *m_pArena) || !m_scratchMatrix.Reserve(6, 6, *m_pArena))
         return false;
     int appended = 0;

@@ -20,6 +20,26 @@ void Destroy(T*& pPart)
     MemoryMgr::Free(pPart);
     pPart = nullptr;
 }
+
+// The constraint that holds the row, or null when the group has no such constraint or it no such row.
+const PhysicsSolver::ConstraintMgr::Constraint* FindRow(const PhysicsSolver::ConstraintMgr& constraints,
+                                                        int constraint, int row)
+{
+    if (constraint < 0 || constraint >= constraints.m_nConstraintCount)
+        return nullptr;
+    const PhysicsSolver::ConstraintMgr::Constraint& c = constraints.m_constraints[constraint];
+    return row >= 0 && row < c.m_nRows ? &c : nullptr;
+}
+
+// One row of a body block: 3 linear, then 3 angular coefficients.
+void WriteRow(float* pRow, const Vec3& linear, const Vec3& angular)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        pRow[i] = linear[i];
+        pRow[3 + i] = angular[i];
+    }
+}
 } // namespace
 
 float* PhysicsSolver::FloatArena::Take(size_t count)
@@ -91,12 +111,10 @@ void PhysicsSolver::Initialise(int maxRows, int maxObjects)
         return;
     const uint64_t arenaFloats =
         ConstraintMgr::GetArenaFloats(maxRows) + ArticulationMatrix::GetArenaFloats(maxRows, maxObjects);
-    SolverBlock layout;
-    PlaceArrays(layout, maxRows, maxObjects, arenaFloats);
-    m_pBlock = layout.Allocate();
+    m_pBlock = SolverBlock::Carve(
+        [&](SolverBlock& layout) { PlaceArrays(layout, maxRows, maxObjects, arenaFloats); });
     if (!m_pBlock)
         return;
-    PlaceArrays(layout, maxRows, maxObjects, arenaFloats);
     m_arena.m_nCapacity = static_cast<size_t>(arenaFloats);
     m_arena.m_nUsed = 0;
     // The first allocation refused ends the attempt: nothing more is asked of the memory manager.
@@ -122,11 +140,7 @@ void PhysicsSolver::Finalise()
     Destroy(m_pJacobian);
     Destroy(m_pConstraintMgr);
     Destroy(m_pArticulationMatrix);
-    if (m_pBlock)
-        MemoryMgr::Free(m_pBlock);
-    SolverBlock none;
-    PlaceArrays(none, 0, 0, 0);             // every array pointer back to null
-    m_pBlock = nullptr;
+    SolverBlock::Release(m_pBlock, [this](SolverBlock& none) { PlaceArrays(none, 0, 0, 0); });
     m_arena = FloatArena{ 0, 0, nullptr };
     m_nMaxRows = 0;
     m_nMaxObjects = 0;
@@ -174,19 +188,12 @@ void PhysicsSolver::AddObject(float invMass, const Mat33& worldInvInertia)
     record.m_fL22 = sqrtf(I[2].z - record.m_fL20 * record.m_fL20 - record.m_fL21 * record.m_fL21);
 }
 
+// The constraint manager checks the rest: the constraint limit, the bodies and the rows' count.
 int PhysicsSolver::AddConstraint(int nRows, int objectA, int objectB, unsigned flags)
 {
-    const bool bodiesValid = objectA >= 0 && objectA < m_nObjects && objectB >= -1 && objectB < m_nObjects &&
-                             objectB != objectA;
-    if (!IsLoading() || nRows < 1 || nRows > m_nMaxRows - m_nAllRows || !bodiesValid)
-    {
-        Refuse();
-        return -1;
-    }
-    flags &= SOLVER_FLAG_BILATERAL | SOLVER_FLAG_TREE_CANDIDATE;
-    if (objectB < 0 || nRows > k_nMaxTreeEdgeRows)
-        flags &= ~static_cast<unsigned>(SOLVER_FLAG_TREE_CANDIDATE);      // no tree block fits: stays dense
-    const int index = m_pConstraintMgr->AddConstraint(nRows, objectA, objectB, flags);
+    const int index = IsLoading() && nRows <= m_nMaxRows - m_nAllRows
+                          ? m_pConstraintMgr->AddConstraint(nRows, objectA, objectB, flags)
+                          : -1;
     if (index < 0)
     {
         Refuse();
@@ -198,40 +205,26 @@ int PhysicsSolver::AddConstraint(int nRows, int objectA, int objectB, unsigned f
 
 void PhysicsSolver::SetJacobianRow(int constraint, int row, const Vec3& linear, const Vec3& angular)
 {
-    const ConstraintMgr::Constraint* pConstraint = nullptr;
-    if (IsLoading() && constraint >= 0 && constraint < m_pConstraintMgr->m_nConstraintCount)
-        pConstraint = &m_pConstraintMgr->m_constraints[constraint];
-    if (!pConstraint || row < 0 || row >= pConstraint->m_nRows)
+    const ConstraintMgr::Constraint* pConstraint = IsLoading() ? FindRow(*m_pConstraintMgr, constraint, row) : nullptr;
+    if (!pConstraint)
     {
         Refuse();
         return;
     }
-    float* pRow = pConstraint->m_blockA.m_pData + 6 * row;
-    for (int i = 0; i < 3; ++i)
-    {
-        pRow[i] = linear[i];
-        pRow[3 + i] = angular[i];
-    }
+    WriteRow(pConstraint->m_blockA.m_pData + 6 * row, linear, angular);
 }
 
 void PhysicsSolver::SetJacobianRow(int constraint, int row, const Vec3& linearA, const Vec3& angularA,
                                    const Vec3& linearB, const Vec3& angularB)
 {
-    if (IsLoading() && constraint >= 0 && constraint < m_pConstraintMgr->m_nConstraintCount &&
-        m_pConstraintMgr->m_constraints[constraint].m_blockB.m_nBody < 0)
+    const ConstraintMgr::Constraint* pConstraint = IsLoading() ? FindRow(*m_pConstraintMgr, constraint, row) : nullptr;
+    if (!pConstraint || pConstraint->m_blockB.m_nBody < 0)
     {
-        Refuse();                                   // body B's coefficients for a row that has no body B
+        Refuse();                                   // a row not loading, or body B's part of a row without body B
         return;
     }
-    SetJacobianRow(constraint, row, linearA, angularA);
-    if (!IsLoading())
-        return;
-    float* pRow = m_pConstraintMgr->m_constraints[constraint].m_blockB.m_pData + 6 * row;
-    for (int i = 0; i < 3; ++i)
-    {
-        pRow[i] = linearB[i];
-        pRow[3 + i] = angularB[i];
-    }
+    WriteRow(pConstraint->m_blockA.m_pData + 6 * row, linearA, angularA);
+    WriteRow(pConstraint->m_blockB.m_pData + 6 * row, linearB, angularB);
 }
 
 void PhysicsSolver::Build()
@@ -273,14 +266,12 @@ void PhysicsSolver::Build()
 int PhysicsSolver::RowIndex(int constraint, int row, bool& isTreeRow) const
 {
     isTreeRow = false;
-    if ((m_nPhase != PHASE_BUILT && m_nPhase != PHASE_SOLVED) || constraint < 0 ||
-        constraint >= m_pConstraintMgr->m_nConstraintCount)
+    const bool built = m_nPhase == PHASE_BUILT || m_nPhase == PHASE_SOLVED;
+    const ConstraintMgr::Constraint* pConstraint = built ? FindRow(*m_pConstraintMgr, constraint, row) : nullptr;
+    if (!pConstraint)
         return -1;
-    const ConstraintMgr::Constraint& c = m_pConstraintMgr->m_constraints[constraint];
-    if (row < 0 || row >= c.m_nRows)
-        return -1;
-    isTreeRow = (c.m_nFlags & SOLVER_FLAG_TREE_EDGE) != 0;
-    return (isTreeRow ? 6 * m_nObjects : 0) + c.m_nFirstRow + row;
+    isTreeRow = (pConstraint->m_nFlags & SOLVER_FLAG_TREE_EDGE) != 0;
+    return (isTreeRow ? 6 * m_nObjects : 0) + pConstraint->m_nFirstRow + row;
 }
 
 void PhysicsSolver::SetVelocity(int constraint, int row, float value)
@@ -324,12 +315,7 @@ bool PhysicsSolver::Solve()
         for (int k = 0; k < m_nRows; ++k)
             MatrixA(k, i) = m_pJacobian->RowDot(k, m_rhsScratch);
     }
-    // The dense rows see the speeds that the tree edges already impose.
-    for (int i = 0; i < m_nRows; ++i)
-    {
-        m_f[i] = 0.0f;
-        m_b[i] += m_pArticulationMatrix->RowContribution(m_pJacobian, i);
-    }
+    AddTreeSpeeds();
     m_nClampedCount = 0;
     m_nUnclampedCount = 0;
     for (int d = 0; d < m_nRows; ++d)
@@ -348,17 +334,24 @@ void PhysicsSolver::ReuseSolution()
 {
     if (m_nPhase != PHASE_SOLVED)
         return;
-    for (int i = 0; i < m_nRows; ++i)
-    {
-        m_f[i] = 0.0f;
-        m_b[i] += m_pArticulationMatrix->RowContribution(m_pJacobian, i);
-    }
+    AddTreeSpeeds();
     for (int k = 0; k < m_nClampedCount; ++k)
         m_rhsScratch[k] = m_b[m_clamped[k]];
     LDLTSolve(m_nClampedCount, m_nRows, m_L, m_rhsScratch, m_solScratch);
     for (int k = 0; k < m_nClampedCount; ++k)
         m_f[m_factorRow[k]] = -m_solScratch[k];
     m_pArticulationMatrix->ApplyImpulses(m_pJacobian, m_f);
+}
+
+// The dense rows start from impulse 0 and see the speeds that the tree edges already impose: each right-hand side
+// gains the row's speed in the tree's solution for its own right-hand side.
+void PhysicsSolver::AddTreeSpeeds()
+{
+    for (int i = 0; i < m_nRows; ++i)
+    {
+        m_f[i] = 0.0f;
+        m_b[i] += m_pArticulationMatrix->RowContribution(m_pJacobian, i);
+    }
 }
 
 // Non-finite input (a NaN speed, a singular inertia) must not come back as impulses.

@@ -16,20 +16,21 @@ PhysicsSolver::ConstraintMgr::~ConstraintMgr()
     Finalise();
 }
 
+void PhysicsSolver::ConstraintMgr::PlaceArrays(SolverBlock& layout, int maxConstraints, int maxObjects)
+{
+    m_blockHead = layout.Place<BodyBlock*>(maxObjects);
+    m_blockTail = layout.Place<BodyBlock*>(maxObjects);
+    m_constraints = layout.Place<Constraint>(maxConstraints);
+    m_bodies = layout.Place<BodyRecord>(maxObjects);
+    m_walk = layout.Place<WalkFrame>(maxObjects);
+}
+
 bool PhysicsSolver::ConstraintMgr::Initialise(int maxConstraints, int maxObjects, FloatArena* pArena)
 {
     Finalise();
-    SolverBlock layout;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        m_blockHead = layout.Place<BodyBlock*>(maxObjects);
-        m_blockTail = layout.Place<BodyBlock*>(maxObjects);
-        m_constraints = layout.Place<Constraint>(maxConstraints);
-        m_bodies = layout.Place<BodyRecord>(maxObjects);
-        m_walk = layout.Place<WalkFrame>(maxObjects);
-        if (pass == 0 && !(m_pBlock = layout.Allocate()))
-            return false;
-    }
+    m_pBlock = SolverBlock::Carve([&](SolverBlock& layout) { PlaceArrays(layout, maxConstraints, maxObjects); });
+    if (!m_pBlock)
+        return false;
     m_nMaxConstraints = maxConstraints;
     m_nMaxObjects = maxObjects;
     m_pArena = pArena;
@@ -39,14 +40,7 @@ bool PhysicsSolver::ConstraintMgr::Initialise(int maxConstraints, int maxObjects
 void PhysicsSolver::ConstraintMgr::Finalise()
 {
     Clear();
-    if (m_pBlock)
-        MemoryMgr::Free(m_pBlock);
-    m_pBlock = nullptr;
-    m_blockHead = nullptr;
-    m_blockTail = nullptr;
-    m_constraints = nullptr;
-    m_bodies = nullptr;
-    m_walk = nullptr;
+    SolverBlock::Release(m_pBlock, [this](SolverBlock& none) { PlaceArrays(none, 0, 0); });
     m_nMaxConstraints = 0;
     m_nMaxObjects = 0;
     m_pArena = nullptr;
@@ -84,12 +78,17 @@ void PhysicsSolver::ConstraintMgr::LinkBlock(BodyBlock& block)
     m_blockTail[block.m_nBody] = &block;
 }
 
-// Both blocks are taken before either is linked, so that a refusal leaves the body lists as they were.
+// Both blocks are taken before either is linked, so that a refusal leaves the body lists as they were. The tree
+// walk reads both bodies of a candidate, and a tree edge's rows must fit one block of the articulation matrix: any
+// other candidate stays dense.
 int PhysicsSolver::ConstraintMgr::AddConstraint(int nRows, int objectA, int objectB, unsigned flags)
 {
     if (m_nConstraintCount >= m_nMaxConstraints || nRows < 1 || objectA < 0 || objectA >= m_nObjectCount ||
         objectB < -1 || objectB >= m_nObjectCount || objectB == objectA)
         return -1;
+    flags &= SOLVER_FLAG_BILATERAL | SOLVER_FLAG_TREE_CANDIDATE;
+    if (objectB < 0 || nRows > k_nMaxTreeEdgeRows)
+        flags &= ~static_cast<unsigned>(SOLVER_FLAG_TREE_CANDIDATE);
     const size_t floats = 6 * static_cast<size_t>(nRows);
     float* pDataA = m_pArena->Take(floats);
     float* pDataB = objectB >= 0 ? m_pArena->Take(floats) : nullptr;
@@ -125,15 +124,12 @@ void PhysicsSolver::ConstraintMgr::BuildTrees()
         Constraint& c = m_constraints[i];
         if (!(c.m_nFlags & SOLVER_FLAG_TREE_CANDIDATE) || (c.m_nFlags & SOLVER_FLAG_VISITED))
             continue;
-        c.m_nFlags |= SOLVER_FLAG_TREE_EDGE | SOLVER_FLAG_VISITED;
-        c.m_pParent = nullptr;
+        c.m_nFlags |= SOLVER_FLAG_VISITED;
         BodyRecord& bodyA = m_bodies[c.m_blockA.m_nBody];
         BodyRecord& bodyB = m_bodies[c.m_blockB.m_nBody];
         if (bodyA.m_pOwner || bodyB.m_pOwner)
-        {
-            c.m_nFlags &= ~static_cast<unsigned>(SOLVER_FLAG_TREE_EDGE);
-            continue;
-        }
+            continue;                               // a body already hangs in a tree: the joint stays dense
+        c.m_nFlags |= SOLVER_FLAG_TREE_EDGE;
         bodyA.m_pOwner = &c;
         bodyB.m_pOwner = &c;
         BuildTree(bodyA, c);
@@ -149,7 +145,8 @@ void PhysicsSolver::ConstraintMgr::LinkBody(BodyRecord& body, Constraint& parent
 }
 
 // Depth first through the bodies' block lists, in list order. The walk keeps its own stack (a body is entered once,
-// after it has an owner), so a chain as long as the body limit cannot exhaust the thread's stack.
+// after it has an owner), so a chain as long as the body limit cannot exhaust the thread's stack. A candidate is
+// visited once, so that the links of one that closes a loop keep the null values AddConstraint gave them.
 void PhysicsSolver::ConstraintMgr::BuildTree(BodyRecord& root, Constraint& parent)
 {
     int depth = 0;
@@ -167,22 +164,16 @@ void PhysicsSolver::ConstraintMgr::BuildTree(BodyRecord& root, Constraint& paren
         Constraint& c = m_constraints[pBlock->m_nConstraint];
         if (!(c.m_nFlags & SOLVER_FLAG_TREE_CANDIDATE) || (c.m_nFlags & SOLVER_FLAG_VISITED))
             continue;
+        c.m_nFlags |= SOLVER_FLAG_VISITED;
         BodyRecord& body = *frame.m_pBody;
-        c.m_pParent = &body;
-        c.m_nFlags |= SOLVER_FLAG_TREE_EDGE | SOLVER_FLAG_VISITED;
-        c.m_pNextSibling = body.m_pFirstChild;
-        body.m_pFirstChild = &c;
         const int other = c.m_blockA.m_nBody == body.m_nBody ? c.m_blockB.m_nBody : c.m_blockA.m_nBody;
         BodyRecord& otherBody = m_bodies[other];
         if (otherBody.m_pOwner)
-        {
-            // The joint closes a loop: it stays dense.
-            c.m_nFlags &= ~static_cast<unsigned>(SOLVER_FLAG_TREE_EDGE);
-            body.m_pFirstChild = c.m_pNextSibling;
-            c.m_pNextSibling = nullptr;
-            c.m_pParent = nullptr;
-            continue;
-        }
+            continue;                               // the joint closes a loop: it stays dense
+        c.m_nFlags |= SOLVER_FLAG_TREE_EDGE;
+        c.m_pParent = &body;
+        c.m_pNextSibling = body.m_pFirstChild;
+        body.m_pFirstChild = &c;
         otherBody.m_pOwner = &c;
         LinkBody(otherBody, c, depth);
     }

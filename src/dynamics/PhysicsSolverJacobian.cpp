@@ -6,7 +6,7 @@ namespace KQ
 {
 PhysicsSolver::Jacobian::Jacobian()
     : m_rowHead(nullptr), m_bodyHead(nullptr), m_bodyTail(nullptr), m_entries(nullptr), m_nEntriesUsed(0),
-      m_nObjectCount(0), m_nRowCount(0), m_nMaxEntries(0), m_pBlock(nullptr)
+      m_nObjectCount(0), m_nRowCount(0), m_pBlock(nullptr)
 {
 }
 
@@ -15,34 +15,25 @@ PhysicsSolver::Jacobian::~Jacobian()
     Finalise();
 }
 
+void PhysicsSolver::Jacobian::PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects)
+{
+    m_rowHead = layout.Place<Entry*>(maxRows);
+    m_bodyHead = layout.Place<Entry*>(maxObjects);
+    m_bodyTail = layout.Place<Entry*>(maxObjects);
+    m_entries = layout.Place<Entry>(2 * static_cast<int64_t>(maxRows));
+}
+
 bool PhysicsSolver::Jacobian::Initialise(int maxRows, int maxObjects)
 {
     Finalise();
-    SolverBlock layout;
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        m_rowHead = layout.Place<Entry*>(maxRows);
-        m_bodyHead = layout.Place<Entry*>(maxObjects);
-        m_bodyTail = layout.Place<Entry*>(maxObjects);
-        m_entries = layout.Place<Entry>(2 * static_cast<int64_t>(maxRows));
-        if (pass == 0 && !(m_pBlock = layout.Allocate()))
-            return false;
-    }
-    m_nMaxEntries = 2 * maxRows;
-    return true;
+    m_pBlock = SolverBlock::Carve([&](SolverBlock& layout) { PlaceArrays(layout, maxRows, maxObjects); });
+    return m_pBlock != nullptr;
 }
 
 void PhysicsSolver::Jacobian::Finalise()
 {
     Clear();
-    if (m_pBlock)
-        MemoryMgr::Free(m_pBlock);
-    m_pBlock = nullptr;
-    m_rowHead = nullptr;
-    m_bodyHead = nullptr;
-    m_bodyTail = nullptr;
-    m_entries = nullptr;
-    m_nMaxEntries = 0;
+    SolverBlock::Release(m_pBlock, [this](SolverBlock& none) { PlaceArrays(none, 0, 0); });
 }
 
 void PhysicsSolver::Jacobian::Clear()

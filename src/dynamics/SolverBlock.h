@@ -1,10 +1,11 @@
 // SolverBlock.h
 //
 // Lays the arrays of one solver part out in a single block of the memory manager, each 16-aligned. The part lists
-// its arrays once, in a function called twice: first to size the block (Place returns null), then, once the block
-// is allocated, to carve it (Place returns each array, value-initialised). Sizes are summed in 64 bits whatever the
-// build, so that limits of any size are either within the memory manager's unsigned block size or refused before
-// anything is allocated.
+// its arrays once, in a function that Carve calls twice: first to size the block (Place returns null), then, once
+// the block is allocated, to carve it (Place returns each array, value-initialised). Release calls it once more
+// without a block, which sets every array back to null. Sizes are summed in 64 bits whatever the build, so that
+// limits of any size are either within the memory manager's unsigned block size or refused before anything is
+// allocated.
 #pragma once
 #include "kq/MemoryMgr.h"
 #include <limits.h>
@@ -38,8 +39,31 @@ public:
         return pFirst;
     }
 
-    // After the sizing pass: the block, or null when the layout is too large for one block or the memory manager
-    // gives none. The next pass carves it.
+    // placeArrays(layout) sizes the block, and again, once it is allocated, carves it. Returns the block, or null
+    // (every array null) when the layout is too large for one block or the memory manager gives none.
+    template <class PlaceArrays>
+    static void* Carve(PlaceArrays placeArrays)
+    {
+        SolverBlock layout;
+        placeArrays(layout);
+        if (!layout.Allocate())
+            return nullptr;
+        placeArrays(layout);
+        return layout.m_pBlock;
+    }
+
+    // Gives the block back, if any, and points every array at nothing through placeArrays.
+    template <class PlaceArrays>
+    static void Release(void*& pBlock, PlaceArrays placeArrays)
+    {
+        if (pBlock)
+            MemoryMgr::Free(pBlock);
+        pBlock = nullptr;
+        SolverBlock none;
+        placeArrays(none);
+    }
+
+private:
     void* Allocate()
     {
         if (m_bTooLarge)
@@ -49,9 +73,6 @@ public:
         return m_pBlock;
     }
 
-    bool IsTooLarge() const { return m_bTooLarge; }
-
-private:
     void* m_pBlock = nullptr;
     uint64_t m_nSize = 0;
     bool m_bTooLarge = false;
