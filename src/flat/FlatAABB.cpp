@@ -1,31 +1,35 @@
 // FlatAABB.cpp
 //
-// The flat box maths, on centre and half extent. The union and the fit to a point go through the corners with
-// min(a, b) = ((a + b) - |b - a|) / 2 and max(a, b) = ((a + b) + |b - a|) / 2, which take no branch. Every function
-// reads its arguments into values before it writes, so a result may be one of its arguments.
+// The flat box maths, on centre and half extent. The union and the fit to a point go through the corners with the
+// branch-free minimum and maximum of KQ_FastMin and KQ_FastMax. Every function reads its arguments into values
+// before it writes, so a result may be one of its arguments.
 #include "flat/FlatConvert.h"
+#include "flat/FlatMinMax.h"
 
 using KQ::AABB;
 using KQ::Flat::AssignKeepingFourth;
+using KQ::Flat::FastMax;
+using KQ::Flat::FastMin;
 using KQ::Vec3;
 
 namespace
 {
+float Low(const AABB& box, int i) { return box.m_v3Centre[i] - box.m_v3HalfExtent[i]; }
+float High(const AABB& box, int i) { return box.m_v3Centre[i] + box.m_v3HalfExtent[i]; }
+
+// Axis i of the box from lo to hi: the half extent first, then the centre from it.
+void SetSpan(AABB& box, int i, float lo, float hi)
+{
+    box.m_v3HalfExtent[i] = (hi - lo) * 0.5f;
+    box.m_v3Centre[i] = box.m_v3HalfExtent[i] + lo;
+}
+
 // The smallest box holding both; the fourth floats are 0.
 AABB Union(const AABB& a, const AABB& b)
 {
     AABB result;
     for (int i = 0; i < 3; ++i)
-    {
-        const float loA = a.m_v3Centre[i] - a.m_v3HalfExtent[i];
-        const float hiA = a.m_v3Centre[i] + a.m_v3HalfExtent[i];
-        const float loB = b.m_v3Centre[i] - b.m_v3HalfExtent[i];
-        const float hiB = b.m_v3Centre[i] + b.m_v3HalfExtent[i];
-        const float lo = ((loA + loB) - fabsf(loB - loA)) * 0.5f;
-        const float hi = ((hiB + hiA) + fabsf(hiB - hiA)) * 0.5f;
-        result.m_v3HalfExtent[i] = (hi - lo) * 0.5f;
-        result.m_v3Centre[i] = result.m_v3HalfExtent[i] + lo;
-    }
+        SetSpan(result, i, FastMin(Low(a, i), Low(b, i)), FastMax(High(a, i), High(b, i)));
     return result;
 }
 } // namespace
@@ -58,14 +62,7 @@ void AABBExpandToFit(KQ::AABB* box, const KQ::Vec3* p)
     const Vec3 point = *p;
     AABB result;
     for (int i = 0; i < 3; ++i)
-    {
-        const float lo = box->m_v3Centre[i] - box->m_v3HalfExtent[i];
-        const float hi = box->m_v3Centre[i] + box->m_v3HalfExtent[i];
-        const float fitLo = (lo + point[i] - fabsf(point[i] - lo)) * 0.5f;
-        const float fitHi = (point[i] + hi + fabsf(point[i] - hi)) * 0.5f;
-        result.m_v3HalfExtent[i] = (fitHi - fitLo) * 0.5f;
-        result.m_v3Centre[i] = result.m_v3HalfExtent[i] + fitLo;
-    }
+        SetSpan(result, i, FastMin(Low(*box, i), point[i]), FastMax(High(*box, i), point[i]));
     AssignKeepingFourth(*box, result);
 }
 

@@ -28,18 +28,7 @@ const Vec3& SmallestAxis(const Vec3& v)
     return KQ::Flat::k_v3UnitZ;
 }
 
-// Element-wise on the nine elements; the fourth floats of a stay.
-template <typename Operation>
-void ForNineElements(Mat33& a, const Mat33& b, Operation operation)
-{
-    const Mat33 other = b;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-            a[i][j] = operation(a[i][j], other[i][j]);
-    }
-}
-
+// Vec3's in-place operators change x, y and z only: the rows' fourth floats stay, here and in Mat33Add and Sub.
 void ScaleNineElements(Mat33& m, float s)
 {
     for (int i = 0; i < 3; ++i)
@@ -148,12 +137,16 @@ void Mat33SetToLoockDownVector(KQ::Mat33* m, const KQ::Vec3* direction)
 
 void Mat33Add(KQ::Mat33* a, const KQ::Mat33* b)
 {
-    ForNineElements(*a, *b, [](float x, float y) { return x + y; });
+    const Mat33 other = *b;
+    for (int i = 0; i < 3; ++i)
+        (*a)[i] += other[i];
 }
 
 void Mat33Sub(KQ::Mat33* a, const KQ::Mat33* b)
 {
-    ForNineElements(*a, *b, [](float x, float y) { return x - y; });
+    const Mat33 other = *b;
+    for (int i = 0; i < 3; ++i)
+        (*a)[i] -= other[i];
 }
 
 void Mat33Mul(KQ::Mat33* m, float s)
@@ -166,11 +159,11 @@ void Mat33Div(KQ::Mat33* m, float s)
     ScaleNineElements(*m, 1.0f / s);
 }
 
+// The in-place products write only the nine elements of a; b is copied first, since it may be a.
 void Mat33MulMat(KQ::Mat33* a, const KQ::Mat33* b)
 {
-    Mat33 product = *a;                         // a's fourth floats: Mul writes only the nine elements
-    Mat33::Mul(*a, *b, product);
-    *a = product;
+    const Mat33 other = *b;
+    Mat33::MulInPlace(*a, other);
 }
 
 void Mat33MulMatFrom(KQ::Mat33* r, const KQ::Mat33* a, const KQ::Mat33* b)
@@ -182,9 +175,8 @@ void Mat33MulMatFrom(KQ::Mat33* r, const KQ::Mat33* a, const KQ::Mat33* b)
 
 void Mat33DivMat(KQ::Mat33* a, const KQ::Mat33* b)
 {
-    Mat33 product = *a;
-    Mat33::MulByTranspose(*a, *b, product);
-    *a = product;
+    const Mat33 other = *b;
+    Mat33::MulByTransposeInPlace(*a, other);
 }
 
 void Mat33DivMatFrom(KQ::Mat33* r, const KQ::Mat33* a, const KQ::Mat33* b)

@@ -3,6 +3,7 @@
 // The flat scalar maths (KQ_). The sign and exponent tests read the float's bits, so that -0, infinities and NaNs
 // give defined answers; the integer conversions are defined for every input, where a plain cast would not be.
 #include "flat/FlatConvert.h"
+#include "flat/FlatMinMax.h"
 #include <limits.h>
 #include <string.h>
 
@@ -79,12 +80,12 @@ int KQ_FloatIsOk(float x)
 
 float KQ_FastMin(float a, float b)
 {
-    return ((a + b) - fabsf(b - a)) * 0.5f;
+    return KQ::Flat::FastMin(a, b);
 }
 
 float KQ_FastMax(float a, float b)
 {
-    return 0.5f * (fabsf(b - a) + (b + a));
+    return KQ::Flat::FastMax(a, b);
 }
 
 float KQ_Min(float a, float b)

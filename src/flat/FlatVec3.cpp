@@ -135,9 +135,7 @@ void Vec3CrossFromEdges(KQ::Vec3* r, const KQ::Vec3* a, const KQ::Vec3* b, const
 
 void Vec3FaceNormal(KQ::Vec3* r, const KQ::Vec3* a, const KQ::Vec3* b, const KQ::Vec3* c)
 {
-    Vec3 normal = KQ::Cross(*b - *a, *c - *a);
-    normal.Normalise();
-    *r = normal;
+    *r = KQ::GetNormalised(KQ::Cross(*b - *a, *c - *a));
 }
 
 void Vec3MulMat(KQ::Vec3* v, const KQ::Mat33* m)
