@@ -3,8 +3,8 @@
 // The element blocks behind Array and Pool: n default-initialised elements in one block from the memory manager
 // (alignment 16). Default-initialisation runs a constructor where the type has one (a Vec3 comes out zero) and
 // leaves plain numbers, pointers and plain records as allocated. When the type has a destructor, the element count
-// is stored in a 16-byte header in front of the first element, so that FreeElements can destroy every element of
-// the block, last first, before giving it back.
+// is stored in a 16-byte header in front of the first element, so that Free can destroy every element of the
+// block, last first, before giving it back.
 #pragma once
 #include "kq/MemoryMgr.h"
 #include <cstring>

@@ -112,10 +112,10 @@ public:
     // perpendicular of segment and axis at each pose (at a pose parallel to the axis, the perpendicular from the
     // axis to p0 or q0), and that moving edge is tested against the axis by TestEdgeMovementAgainstEdge, whose
     // outputs are returned unchanged: point lies on the offset segment in its start pose, and normal points
-    // against its movement (from the axis towards an approaching segment). The offset moves linearly between the two poses, so
-    // the time is exact for a translating segment and approximate for a turning one. No hit for a segment parallel
-    // to the axis at the start, or for an end pose on the axis's line (its offset direction vanishes). Touches of
-    // the capsule's end spheres or of the segment's ends are left to the caller.
+    // against its movement (from the axis towards an approaching segment). The offset moves linearly between the
+    // two poses, so the time is exact for a translating segment and approximate for a turning one. No hit for a
+    // segment parallel to the axis at the start, or for an end pose on the axis's line (its offset direction
+    // vanishes). Touches of the capsule's end spheres or of the segment's ends are left to the caller.
     static bool TestLineMovementAgainstCapsule(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1,
                                                const Vec3& a, const Vec3& b, float radius, float& time, Vec3& point,
                                                Vec3& normal);

@@ -2,10 +2,10 @@
 //
 // A small string with value semantics, number formatting and concatenation. A string of length n > 0 owns exactly
 // n + 1 bytes from the memory manager, terminated at n, so c_str() is always a C string; every empty string points
-// at the shared g_szEmptyString, which is never freed. The result of operator+ reaches its receiver by move, so the
-// concatenated text is not copied again; a string moved from is empty. A source may be this string itself or point
-// into its buffer. When the memory manager has no block, an operation leaves the string unchanged (a constructor
-// leaves it empty). Numbers are written as by "%d" and "%f" in the "C" locale, whatever locale the host set.
+// at the shared g_szEmptyString, which is never freed. The result of operator+ is made in one block and reaches its
+// receiver by move, so the concatenated text is not copied again; a string moved from is empty. A source may be this
+// string itself or point into its buffer. When the memory manager has no block, an operation leaves the string
+// unchanged (a constructor and operator+ give the empty string). Numbers are written as by "%d" and "%f" in the "C" locale, whatever locale the host set.
 #pragma once
 #include "kq/Export.h"
 
@@ -51,6 +51,7 @@ public:
     String operator+(const char* s) const;
     String operator+(int value) const;
     String operator+(float value) const;
+    friend KQ_API String operator+(const char* s, const String& t);
 
     const char* c_str() const { return m_pBuffer; }
     int GetLength() const { return m_nLength; }
@@ -60,6 +61,9 @@ private:
     void Assign(const char* pSource, int n);
     // n bytes of pSource (which may lie in this string's buffer) appended.
     void AppendBytes(const char* pSource, int n);
+    // A new string of the n bytes of pLeft followed by the m bytes of pRight (none when the sum is longer than a
+    // string may be), made in one block: the whole text, or the empty string when the memory manager has none.
+    static String Joined(const char* pLeft, int n, const char* pRight, int m);
 
     int m_nLength;                                  // never negative
     char* m_pBuffer;                                // never null

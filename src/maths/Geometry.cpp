@@ -3,27 +3,13 @@
 // The Hermite cubic, closest points on segments, the point-in-cone test and the 2-D segment-against-box test. The
 // swept tests are in GeometrySwept.cpp.
 #include "kq/Geometry.h"
+#include "maths/GeometryHelpers.h"
 #include <math.h>
 
 namespace KQ
 {
 namespace
 {
-// Written so that NaN is not within the range.
-bool IsWithinUnitRange(float t)
-{
-    return t >= 0.0f && t <= 1.0f;
-}
-
-float ClampToUnitRange(float t)
-{
-    if (t < 0.0f)
-        return 0.0f;
-    if (t > 1.0f)
-        return 1.0f;
-    return t;
-}
-
 // The parameter of the point of the segment start-end nearest to point, limited to [0, 1]. A segment of zero
 // length has one point: parameter 0, where the plain quotient would be NaN.
 float ClampedProjection(const Vec3& point, const Vec3& start, const Vec3& end)
@@ -35,13 +21,8 @@ float ClampedProjection(const Vec3& point, const Vec3& start, const Vec3& end)
     return ClampToUnitRange(Dot(point - start, direction) / lengthSqrd);
 }
 
-Vec3 ClosestPointOnSegment(const Vec3& point, const Vec3& start, const Vec3& end)
-{
-    return start + (end - start) * ClampedProjection(point, start, end);
-}
-
-// The same point, but an end of the segment exactly (not start + (end - start)·1) when the projection falls on or
-// beyond it.
+// The point of the segment nearest to point, as FindClosestPointOnLine gives it, but an end of the segment exactly
+// (not start + (end - start)·1) when the projection falls on or beyond it.
 Vec3 NearestPointOfSegment(const Vec3& point, const Vec3& start, const Vec3& end)
 {
     const float t = ClampedProjection(point, start, end);
@@ -137,7 +118,7 @@ float Geometry::CubicInterpolateGradient(float p0, float p1, float g0, float g1,
 
 Vec3 Geometry::FindClosestPointOnLine(const Vec3& point, const Vec3& lineStart, const Vec3& lineEnd)
 {
-    return ClosestPointOnSegment(point, lineStart, lineEnd);
+    return lineStart + (lineEnd - lineStart) * ClampedProjection(point, lineStart, lineEnd);
 }
 
 bool Geometry::FindClosestPointOnLineUnClamped(const Vec3& point, const Vec3& lineStart, const Vec3& lineEnd,
@@ -154,7 +135,7 @@ bool Geometry::FindClosestPointOnLineUnClamped(const Vec3& point, const Vec3& li
 
 float Geometry::FindShortestDistanceToLineSqrd(const Vec3& point, const Vec3& lineStart, const Vec3& lineEnd)
 {
-    return DistanceSqrd(point, ClosestPointOnSegment(point, lineStart, lineEnd));
+    return DistanceSqrd(point, FindClosestPointOnLine(point, lineStart, lineEnd));
 }
 
 float Geometry::FindShortestDistanceToLine(const Vec3& point, const Vec3& lineStart, const Vec3& lineEnd)
@@ -173,9 +154,7 @@ void Geometry::FindClosestPointOnLineToLine(const Vec3& a0, const Vec3& a1, cons
         ClosestPointsOfParallelSegments(a0, a1, b0, b1, outA, outB);
         return;
     }
-    // a crosses the plane through b0 that holds dB and n at its point nearest to b's line.
-    const Vec3 p = Cross(n, dB);
-    const float s = ClampToUnitRange(Dot(p, b0 - a0) / Dot(p, dA));
+    const float s = ClampToUnitRange(NearestParameterToLine(a0, dA, b0, dB, n));
     Vec3 pointA = a0 + dA * s;
     const float lengthSqrdB = Dot(dB, dB);
     const float u = lengthSqrdB < k_fDegenerate ? 0.0f : Dot(pointA - b0, dB) / lengthSqrdB;
@@ -201,8 +180,7 @@ bool Geometry::FindClosestPointOnLineToLineUnClamped(const Vec3& a0, const Vec3&
     const Vec3 n = Cross(dA, dB);
     if (Dot(n, n) < k_fDegenerate)
         return false;
-    const Vec3 p = Cross(n, dB);
-    const float s = Dot(p, b0 - a0) / Dot(p, dA);
+    const float s = NearestParameterToLine(a0, dA, b0, dB, n);
     if (!IsWithinUnitRange(s))
         return false;
     // outA is written before b's point is known; copy b0 first in case outA is b0.

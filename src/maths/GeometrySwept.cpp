@@ -3,35 +3,13 @@
 // The swept tests of Geometry: a point, sphere, segment or edge moving linearly over one step against a fixed
 // sphere, segment, edge or capsule. Each works in locals and writes its three outputs together, on a hit only.
 #include "kq/Geometry.h"
+#include "maths/GeometryHelpers.h"
 #include <math.h>
 
 namespace KQ
 {
 namespace
 {
-// Written so that NaN is not within the range: a non-finite intermediate never becomes a hit.
-bool IsWithinUnitRange(float t)
-{
-    return t >= 0.0f && t <= 1.0f;
-}
-
-// The first time in [0, 1] at which a point moving along p0 + d·t, with |d|² at least Geometry::k_fDegenerate,
-// reaches the sphere's surface from outside; false when the path misses the sphere or the time is outside.
-bool FirstTimeOnSphere(const Vec3& p0, const Vec3& d, const Vec3& centre, float radius, float& time)
-{
-    const float lengthSqrd = Dot(d, d);
-    const float s = Dot(centre - p0, d) / lengthSqrd;
-    const float gapSqrd = DistanceSqrd(centre, p0 + d * s);
-    const float radiusSqrd = radius * radius;
-    if (gapSqrd > radiusSqrd)
-        return false;
-    const float first = s - sqrtf(radiusSqrd - gapSqrd) / sqrtf(lengthSqrd);
-    if (!IsWithinUnitRange(first))
-        return false;                              // also a point that starts inside the sphere
-    time = first;
-    return true;
-}
-
 // The moving edge's point at time τ and parameter σ is p0 + m·τ + u·σ + k·τσ, with u = p1 - p0, m = q0 - p0 and
 // k = (q1 - q0) - u; the fixed edge's point at λ is e0 - e·λ, with e = e0 - e1. They meet where
 // m·τ + u·σ + k·τσ + e·λ = w, w = e0 - p0. λ is removed by taking two components i against the component c where
@@ -51,7 +29,7 @@ struct EdgeCrossing
     {
         u = p1 - p0;
         m = q0 - p0;
-        k = (q1 - q0) - (p1 - p0);
+        k = (q1 - q0) - u;
         e = e0 - e1;
         w = e0 - p0;
         // c is the axis of the largest |e| component, the later axis on equal magnitudes; i1 is the other axis
@@ -113,17 +91,38 @@ struct EdgeCrossing
         return IsWithinUnitRange(lambda);
     }
 };
+
+// The perpendicular, of either sign and not yet unit, between the capsule's axis a-b and the segment p-q at one
+// pose, and its length: the common perpendicular of the two, or, when they are parallel (the common one shorter
+// than Geometry::k_fCapsuleOffset), the perpendicular from the axis to p.
+float OffsetDirection(const Vec3& p, const Vec3& q, const Vec3& a, const Vec3& b, Vec3& direction)
+{
+    direction = Cross(p - q, a - b);
+    const float length = direction.GetMagnitude();
+    if (!(length < Geometry::k_fCapsuleOffset))
+        return length;
+    const Vec3 axis = b - a;
+    direction = Cross(axis, Cross(p - a, axis));
+    return direction.GetMagnitude();
+}
 } // namespace
 
 bool Geometry::TestPointMovementAgainstSphere(const Vec3& p0, const Vec3& p1, const Vec3& centre, float radius,
                                               float& time, Vec3& point, Vec3& normal)
 {
     const Vec3 d = p1 - p0;
-    if (Dot(d, d) < k_fDegenerate)
+    const float lengthSqrd = Dot(d, d);
+    if (lengthSqrd < k_fDegenerate)
         return false;
-    float first;
-    if (!FirstTimeOnSphere(p0, d, centre, radius, first))
+    // Back from the path's closest approach to the centre to where the gap is the radius.
+    const float s = Dot(centre - p0, d) / lengthSqrd;
+    const float gapSqrd = DistanceSqrd(centre, p0 + d * s);
+    const float radiusSqrd = radius * radius;
+    if (gapSqrd > radiusSqrd)
         return false;
+    const float first = s - sqrtf(radiusSqrd - gapSqrd) / sqrtf(lengthSqrd);
+    if (!IsWithinUnitRange(first))
+        return false;                              // also a point that starts inside the sphere
     const Vec3 touch = p0 + d * first;
     const Vec3 outward = GetNormalised(touch - centre);
     time = first;
@@ -140,14 +139,12 @@ bool Geometry::TestSphereMovementAgainstLine(const Vec3& c0, const Vec3& c1, con
     const Vec3 n = Cross(d, e);
     if (Dot(n, n) < k_fDegenerate)
         return false;
-    // The centre's closest approach to the segment's line, where its path crosses the plane through l0 that
-    // holds e and n.
-    const Vec3 plane = Cross(n, e);
-    float s = Dot(plane, l0 - c0) / Dot(plane, d);
-    const Vec3 closest = c0 + d * s;
     const float lengthSqrdE = Dot(e, e);
     if (lengthSqrdE < k_fDegenerate)
         return false;
+    // The centre's closest approach to the segment's line.
+    float s = NearestParameterToLine(c0, d, l0, e, n);
+    const Vec3 closest = c0 + d * s;
     float h = Dot(closest - l0, e) / lengthSqrdE;
     const float gapSqrd = DistanceSqrd(closest, l0 + e * h);
     const float radiusSqrd = radius * radius;
@@ -158,7 +155,7 @@ bool Geometry::TestSphereMovementAgainstLine(const Vec3& c0, const Vec3& c1, con
     // w = √((r² - gap²)/(1 - c²)), and meanwhile its foot on the line moves back by c·w. Nearly parallel, c may
     // round to 1 or beyond, and w becomes infinite or NaN, which the range tests refuse.
     const float lengthD = d.GetMagnitude();
-    const float lengthE = e.GetMagnitude();
+    const float lengthE = sqrtf(lengthSqrdE);
     const float cosine = Dot(d, e) / (lengthD * lengthE);
     const float back = sqrtf((radiusSqrd - gapSqrd) / (1.0f - cosine * cosine));
     s = s - back / lengthD;
@@ -190,6 +187,11 @@ bool Geometry::TestEdgeMovementAgainstEdge(const Vec3& p0, const Vec3& p1, const
 {
     EdgeCrossing x;
     x.Initialise(p0, p1, q0, q1, e0, e1);
+    // The normal depends on the edges' directions only, so parallel edges are refused before any solving.
+    Vec3 n = Cross(x.e, x.u);
+    const float length = n.GetMagnitude();
+    if (length < k_fEdgeQuadratic)
+        return false;
     const float N = x.J * x.K - x.L * x.M;
     const float S = x.L * x.R - x.J * x.Q - (x.M * x.O - x.K * x.P);
     const float C = x.O * x.R - x.P * x.Q;
@@ -233,12 +235,8 @@ bool Geometry::TestEdgeMovementAgainstEdge(const Vec3& p0, const Vec3& p1, const
         return false;
     const Vec3 startPoint = p0 + x.u * sigma;
     const Vec3 endPoint = q0 + (q1 - q0) * sigma;
-    Vec3 n = Cross(x.e, x.u);
     if (Dot(startPoint - endPoint, n) < 0.0f)
         n = -n;                                    // against the movement of the crossing point
-    const float length = n.GetMagnitude();
-    if (length < k_fEdgeQuadratic)
-        return false;                              // parallel edges
     time = tau;
     point = startPoint;
     normal = Vec3(n.x / length, n.y / length, n.z / length);
@@ -249,25 +247,21 @@ bool Geometry::TestLineMovementAgainstCapsule(const Vec3& p0, const Vec3& p1, co
                                               const Vec3& a, const Vec3& b, float radius, float& time,
                                               Vec3& point, Vec3& normal)
 {
-    // h0 and h1 are the unit directions from the axis towards the segment at the start and the end: the common
-    // perpendicular of segment and axis, or, for a segment parallel to the axis, the perpendicular from the axis
-    // to its first point.
-    const Vec3 axis = b - a;
-    Vec3 h0 = Cross(p0 - p1, a - b);
-    if (h0.GetMagnitude() < k_fCapsuleOffset)
+    // h0 and h1 are the unit directions from the axis towards the segment at the start and the end.
+    Vec3 h0;
+    const float length0 = OffsetDirection(p0, p1, a, b, h0);
+    if (length0 < k_fCapsuleOffset)
+        return false;                              // on the axis's line and parallel to it
+    h0 *= 1.0f / length0;
+    float startOffset = Dot(p0 - a, h0);
+    if (startOffset < 0.0f)
     {
-        h0 = Cross(axis, Cross(p0 - a, axis));
-        if (h0.GetMagnitude() < k_fCapsuleOffset)
-            return false;                          // on the axis's line and parallel to it
-    }
-    h0.Normalise();
-    if (Dot(p0 - a, h0) < 0.0f)
         h0 = -h0;
-    const float startOffset = Dot(p0 - a, h0);
-    Vec3 h1 = Cross(q0 - q1, a - b);
-    if (h1.GetMagnitude() < k_fCapsuleOffset)
-        h1 = Cross(axis, Cross(q0 - a, axis));     // may vanish too: the edge test then meets NaN and misses
-    h1.Normalise();
+        startOffset = -startOffset;
+    }
+    Vec3 h1;
+    const float length1 = OffsetDirection(q0, q1, a, b, h1);
+    h1 *= 1.0f / length1;                          // may vanish: the edge test then meets NaN and misses
     if (Dot(h1, h0) < 0.0f)
         h1 = -h1;
     // Approaching the axis, the surface touches first where the segment, moved towards the axis by the radius,

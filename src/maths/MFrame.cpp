@@ -1,6 +1,5 @@
 // MFrame.cpp
 #include "kq/MFrame.h"
-#include "maths/SmallestAxis.h"
 
 namespace KQ
 {
@@ -41,10 +40,12 @@ void MFrame::Mirror(const Vec3& normal, const Vec3& point)
     const Vec3 t = m_v3Translation - normal * (2.0f * Dot(m_v3Translation - point, normal));
     m_v3Translation.Set(t.x, t.y, t.z);
 
-    // The turn about the normal is measured in the plane, on whichever of rows 0 and 1 lies more in it.
-    Vec3 e1 = Cross(normal, SmallestAxis(normal));
-    e1.Normalise();
-    const Vec3 e2 = Cross(normal, e1);
+    // The turn about the normal is measured in the plane, on whichever of rows 0 and 1 lies more in it. The first
+    // two rows of the rotation that looks down the normal span the plane.
+    Mat33 plane;
+    plane.SetToLookDownVector(normal);
+    const Vec3& e1 = plane[0];
+    const Vec3& e2 = plane[1];
     const Mat33& r = m_m33Rotation;
     const float a0 = Dot(r[0], e1);
     const float b0 = Dot(r[0], e2);

@@ -1,7 +1,6 @@
 // Mat33.cpp
 #include "kq/Mat33.h"
 #include "kq/EulerAngles.h"
-#include "maths/SmallestAxis.h"
 
 namespace KQ
 {
@@ -14,6 +13,20 @@ void SetRow(Vec3& row, const Vec3& value)
     row.x = value.x;
     row.y = value.y;
     row.z = value.z;
+}
+
+// The unit axis along which v has its smallest absolute component; on equal values x goes before y, y before z.
+// It is the coordinate axis furthest from parallel to v, so its cross product with a non-zero v never vanishes.
+const Vec3& SmallestAxis(const Vec3& v)
+{
+    const float ax = fabsf(v.x);
+    const float ay = fabsf(v.y);
+    const float az = fabsf(v.z);
+    if (ax <= ay && ax <= az)
+        return k_v3UnitX;
+    if (ay <= az)
+        return k_v3UnitY;
+    return k_v3UnitZ;
 }
 } // namespace
 
@@ -98,8 +111,9 @@ void Mat33::GetRotationAxisAndMagnitude(Vec3& axis, float& angle) const
         angle = 2.0f * acosf(w);
         axis = result;
     }
-    if (axis.GetMagnitude() > k_fShortestAxis)
-        axis.Normalise();
+    const float length = axis.GetMagnitude();
+    if (length > k_fShortestAxis)
+        axis *= 1.0f / length;
     else
         axis = k_v3UnitY;
     if (angle > k_fPI)
@@ -156,10 +170,10 @@ void Mat33::Mul(const Mat33& a, const Mat33& b, Mat33& out)
         SetRow(out.m_row[i], a.m_row[i] * b);
 }
 
+// Row i of the product reads only row i of a, so a may be the output.
 void Mat33::MulInPlace(Mat33& a, const Mat33& b)
 {
-    for (int i = 0; i < 3; ++i)
-        SetRow(a.m_row[i], a.m_row[i] * b);
+    Mul(a, b, a);
 }
 
 void Mat33::MulByTranspose(const Mat33& a, const Mat33& b, Mat33& out)
@@ -170,8 +184,7 @@ void Mat33::MulByTranspose(const Mat33& a, const Mat33& b, Mat33& out)
 
 void Mat33::MulByTransposeInPlace(Mat33& a, const Mat33& b)
 {
-    for (int i = 0; i < 3; ++i)
-        SetRow(a.m_row[i], a.m_row[i] / b);
+    MulByTranspose(a, b, a);
 }
 
 void Mat33::MulByTranspose(const Vec3& v, const Mat33& m, Vec3& out)

@@ -15,9 +15,13 @@ MemoryMgr::DbgAllocCallBack s_pDbgAlloc = nullptr;
 MemoryMgr::DbgFreeCallBack s_pDbgFree = nullptr;
 
 // A hook may change at any time while unlocked; while locked, only once every block is back.
-bool HookChangeAllowed()
+template <class Hook>
+bool SetHook(Hook& slot, Hook pHook)
 {
-    return s_nLockCount == 0 || s_nNumAllocationsUnFreed == 0;
+    if (s_nLockCount != 0 && s_nNumAllocationsUnFreed != 0)
+        return false;
+    slot = pHook;
+    return true;
 }
 } // namespace
 
@@ -57,34 +61,22 @@ void MemoryMgr::DbgFree(void* pBlock, const char* pFile, int line)
 
 bool MemoryMgr::SetAlloc(AllocCallBack pHook)
 {
-    if (!HookChangeAllowed())
-        return false;
-    s_pAlloc = pHook;
-    return true;
+    return SetHook(s_pAlloc, pHook);
 }
 
 bool MemoryMgr::SetFree(FreeCallBack pHook)
 {
-    if (!HookChangeAllowed())
-        return false;
-    s_pFree = pHook;
-    return true;
+    return SetHook(s_pFree, pHook);
 }
 
 bool MemoryMgr::SetDbgAlloc(DbgAllocCallBack pHook)
 {
-    if (!HookChangeAllowed())
-        return false;
-    s_pDbgAlloc = pHook;
-    return true;
+    return SetHook(s_pDbgAlloc, pHook);
 }
 
 bool MemoryMgr::SetDbgFree(DbgFreeCallBack pHook)
 {
-    if (!HookChangeAllowed())
-        return false;
-    s_pDbgFree = pHook;
-    return true;
+    return SetHook(s_pDbgFree, pHook);
 }
 
 void MemoryMgr::Lock()

@@ -32,6 +32,15 @@ int TextLength(const char* pText)
     const size_t length = strlen(pText);
     return length > static_cast<size_t>(k_nMaxLength) ? -1 : static_cast<int>(length);
 }
+
+// The text operator+ appends for a C string: nothing for null or for a text longer than a string may be, as +=.
+int AppendableLength(const char* pText)
+{
+    if (!pText)
+        return 0;
+    const int length = TextLength(pText);
+    return length < 0 ? 0 : length;
+}
 } // namespace
 
 String::String() : m_nLength(0), m_pBuffer(g_szEmptyString)
@@ -209,37 +218,31 @@ String& String::operator+=(float value)
 
 String String::operator+(const String& s) const
 {
-    String result(*this);
-    result += s;
-    return result;
+    return Joined(m_pBuffer, m_nLength, s.m_pBuffer, s.m_nLength);
 }
 
 String String::operator+(const char* s) const
 {
-    String result(*this);
-    result += s;
-    return result;
+    return Joined(m_pBuffer, m_nLength, s, AppendableLength(s));
 }
 
 String String::operator+(int value) const
 {
-    String result(*this);
-    result += value;
-    return result;
+    char text[k_nIntTextSize];
+    FormatInt(text, value);
+    return *this + text;
 }
 
 String String::operator+(float value) const
 {
-    String result(*this);
-    result += value;
-    return result;
+    char text[k_nFloatTextSize];
+    FormatFloat(text, value);
+    return *this + text;
 }
 
 String operator+(const char* s, const String& t)
 {
-    String result(s);
-    result += t;
-    return result;
+    return String::Joined(s, AppendableLength(s), t.m_pBuffer, t.m_nLength);
 }
 
 void String::Assign(const char* pSource, int n)
@@ -259,6 +262,24 @@ void String::Assign(const char* pSource, int n)
     FreeBuffer(m_pBuffer);
     m_pBuffer = pBuffer;
     m_nLength = n;
+}
+
+String String::Joined(const char* pLeft, int n, const char* pRight, int m)
+{
+    String result;
+    if (m > k_nMaxLength - n)
+        m = 0;                                      // as +=, a text the string cannot hold is not appended
+    char* pBuffer = NewBuffer(n + m);
+    if (!pBuffer)
+        return result;
+    if (n > 0)
+        memcpy(pBuffer, pLeft, static_cast<size_t>(n));
+    if (m > 0)
+        memcpy(pBuffer + n, pRight, static_cast<size_t>(m));
+    pBuffer[n + m] = 0;
+    result.m_pBuffer = pBuffer;
+    result.m_nLength = n + m;
+    return result;
 }
 
 void String::AppendBytes(const char* pSource, int n)

@@ -1,6 +1,7 @@
 // Strings: construction, numbers, resizing, case, comparison, concatenation with its hand-over, strings that are
 // their own source, the buffer rule and the shared empty buffer.
 #include "maths/AllocationRecorder.h"
+#include "support/RefusedBlocks.h"
 #include "kq/String.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -230,6 +231,29 @@ TEST_F(StringTest, ReceivingAConcatenationCopiesNothing)
     EXPECT_EQ(toBuild, Allocations());
     ExpectText(constructed, "leftright");
     ExpectText(assigned, "leftright");
+}
+
+// Every form of operator+ makes its result in one block, so the result is the whole text or, without a block, the
+// empty string: never the left operand alone.
+TEST_F(StringTest, AConcatenationIsMadeInOneBlockAndIsWholeOrEmpty)
+{
+    const KQ::String a("ab");
+    const KQ::String b("cd");
+    KQTest::RecordedAllocations().clear();
+    ExpectText(a + b, "abcd");
+    ExpectText(a + "xy", "abxy");
+    ExpectText(a + 3, "ab3");
+    ExpectText(a + 1.5f, "ab1.500000");
+    ExpectText("x" + a, "xab");
+    EXPECT_EQ(5u, Allocations());
+
+    KQTest::RefusedBlocks refused(0);
+    ExpectText(a + b, "");
+    ExpectText(a + "xy", "");
+    ExpectText(a + 3, "");
+    ExpectText("x" + a, "");
+    refused.End();
+    ExpectText(a, "ab");
 }
 
 // A moved-from string is empty and still usable: it holds the shared empty buffer, never null.
