@@ -3,6 +3,7 @@
 // Object life, the builders and the steps that fill the record. The line test, bounds, mass and feature searches
 // are in CollisionObjectConvexQueries.cpp.
 #include "kq/CollisionObjectConvex.h"
+#include "collision/ShapeMaths.h"
 #include "kq/ConvexHull.h"
 #include "maths/Construct.h"
 #include <math.h>
@@ -32,22 +33,10 @@ constexpr int k_anBoxFaces[6][4] =
     { 3, 0, 4, 7 },         // +x
 };
 
-bool IsFinite(const Vec3& v)
-{
-    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
-}
-
 bool IsFinite(const MFrame& frame)
 {
     return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
            IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
-}
-
-// A zero vector stays zero rather than becoming NaN.
-Vec3 Normalised(const Vec3& v)
-{
-    const float length = v.GetMagnitude();
-    return length > 0.0f ? v * (1.0f / length) : Vec3();
 }
 
 Data* CreateData()
@@ -163,7 +152,7 @@ void CalculateNormalsOf(Data& data)
             const Vec3 next = k + 1 < count ? vertices[data.GetPolygonVertex(p, k + 1).nVertex] : v0;
             sum += Cross(vertices[data.GetPolygonVertex(p, k).nVertex] - v0, next - v0);
         }
-        const Vec3 normal = Normalised(sum);
+        const Vec3 normal = GetNormalisedOrZero(sum);
         const float d = Dot(normal, v0);
         unsigned char* pBytes = data.acPolygons.GetData() + data.anPolygonOffsets[p];
         std::memcpy(pBytes, &normal, sizeof(Vec3));
@@ -172,7 +161,7 @@ void CalculateNormalsOf(Data& data)
         {
             const Vec3 from = vertices[data.GetPolygonVertex(p, k).nVertex];
             const Vec3 to = vertices[data.GetPolygonVertex(p, (k + 1) % count).nVertex];
-            const Vec3 edgeNormal = Normalised(Cross(normal, to - from));
+            const Vec3 edgeNormal = GetNormalisedOrZero(Cross(normal, to - from));
             std::memcpy(data.acPolygons.GetData() + PolygonVertexOffset(data, p, k), &edgeNormal, sizeof(Vec3));
         }
     }
@@ -183,17 +172,8 @@ void CalculateCenterOf(Data& data)
     const int count = data.GetNumVertices();
     if ((data.nFlags & CollisionObjectConvex::CONVEX_FLAG_AXIS_ALIGNED_BOX) && count > 0)
     {
-        Vec3 low = data.av3Vertices[0];
-        Vec3 high = low;
-        for (int v = 1; v < count; ++v)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                low[axis] = fminf(low[axis], data.av3Vertices[v][axis]);
-                high[axis] = fmaxf(high[axis], data.av3Vertices[v][axis]);
-            }
-        }
-        data.aabbVertices.InitialiseToFit2Points(low, high);
+        const Bounds bounds(data.av3Vertices.GetData(), count);
+        data.aabbVertices.InitialiseToFit2Points(bounds.m_v3Low, bounds.m_v3High);
         data.v3Centre = data.aabbVertices.m_v3Centre;
         return;
     }
@@ -442,18 +422,9 @@ bool CollisionObjectConvex::InitialiseFromPointList(const Vec3* points, int coun
                                  nullptr);
         return false;
     }
-    Vec3 low = points[0];
-    Vec3 high = low;
-    for (int i = 1; i < count; ++i)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            low[axis] = fminf(low[axis], points[i][axis]);
-            high[axis] = fmaxf(high[axis], points[i][axis]);
-        }
-    }
+    const Bounds bounds(points, count);
     // Halves first, so that points near the float limit do not overflow.
-    AABB box(low * 0.5f + high * 0.5f, high * 0.5f - low * 0.5f);
+    AABB box(bounds.m_v3Low * 0.5f + bounds.m_v3High * 0.5f, bounds.m_v3High * 0.5f - bounds.m_v3Low * 0.5f);
     for (int axis = 0; axis < 3; ++axis)
         box.m_v3HalfExtent[axis] = fmaxf(box.m_v3HalfExtent[axis], k_fMinFallbackHalfExtent);
     InitialiseAsABoxInternal(box, nullptr);

@@ -2,6 +2,7 @@
 //
 // What the convex answers from its record: the line test, its box, its mass properties and the feature searches.
 #include "kq/CollisionObjectConvex.h"
+#include "collision/ShapeMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -102,18 +103,9 @@ AABB CollisionObjectConvex::CalculateBoundingBox() const
 {
     if (!pData || pData->GetNumVertices() == 0)
         return AABB();
-    Vec3 low = pData->av3Vertices[0];
-    Vec3 high = low;
-    for (int v = 1; v < pData->GetNumVertices(); ++v)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            low[axis] = fminf(low[axis], pData->av3Vertices[v][axis]);
-            high[axis] = fmaxf(high[axis], pData->av3Vertices[v][axis]);
-        }
-    }
+    const Bounds bounds(pData->av3Vertices.GetData(), pData->GetNumVertices());
     AABB box;
-    box.InitialiseToFit2Points(low, high);
+    box.InitialiseToFit2Points(bounds.m_v3Low, bounds.m_v3High);
     return box;
 }
 
