@@ -64,7 +64,7 @@ int PolygonVertexOffset(const Data& data, int polygon, int k)
 
 void SetNeighbour(Data& data, int polygon, int k, int neighbour)
 {
-    WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + 20, neighbour);
+    WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + Data::k_nCornerNeighbourOffset, neighbour);
 }
 
 // Appends a polygon record with the corners and neighbours given, its normal, plane and edge normals zero until
@@ -77,12 +77,12 @@ bool AppendPolygon(Data& data, const int* vertices, const int* neighbours, int c
     if (data.acPolygons.GetCount() != offset + size || !data.anPolygonOffsets.Append(offset))
         return false;
     std::memset(data.acPolygons.GetData() + offset, 0, static_cast<size_t>(size));
-    WriteInt(data.acPolygons, offset + 16, count);
+    WriteInt(data.acPolygons, offset + Data::k_nPolygonCountOffset, count);
+    const int polygon = data.GetNumPolygons() - 1;
     for (int k = 0; k < count; ++k)
     {
-        const int corner = offset + Data::k_nPolygonHeaderSize + k * Data::k_nPolygonVertexSize;
-        WriteInt(data.acPolygons, corner + 16, vertices[k]);
-        WriteInt(data.acPolygons, corner + 20, neighbours[k]);
+        WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + Data::k_nCornerVertexOffset, vertices[k]);
+        SetNeighbour(data, polygon, k, neighbours[k]);
     }
     return true;
 }
@@ -156,7 +156,7 @@ void CalculateNormalsOf(Data& data)
         const float d = Dot(normal, v0);
         unsigned char* pBytes = data.acPolygons.GetData() + data.anPolygonOffsets[p];
         std::memcpy(pBytes, &normal, sizeof(Vec3));
-        std::memcpy(pBytes + 20, &d, sizeof(float));
+        std::memcpy(pBytes + Data::k_nPolygonPlaneOffset, &d, sizeof(float));
         for (int k = 0; k < count; ++k)
         {
             const Vec3 from = vertices[data.GetPolygonVertex(p, k).nVertex];

@@ -213,19 +213,21 @@ void CollisionObjectConvex::UpdateClosestPolygonAndVertex(const Vec3* vertices, 
     {
         const Vec3 point = vertices[vertex];
         const int from = polygon;
-        float best = Height(pData->GetPolygon(from), point);
-        const int count = pData->GetPolygonVertexCount(from);
-        for (int k = 0; k < count; ++k)
+        const Polygon current = pData->GetPolygon(from);
+        Polygon plane = current;                    // the plane the point lies highest above so far
+        float best = Height(current, point);
+        for (int k = 0; k < current.nNumVertices; ++k)
         {
             const int neighbour = pData->GetPolygonVertex(from, k).nNeighbour;
-            const float height = Height(pData->GetPolygon(neighbour), point);
+            const Polygon across = pData->GetPolygon(neighbour);
+            const float height = Height(across, point);
             if (height > best)
             {
                 best = height;
                 polygon = neighbour;
+                plane = across;
             }
         }
-        const Polygon plane = pData->GetPolygon(polygon);
         const int at = vertex;
         float lowest = Height(plane, vertices[at]);
         for (int k = 0; k < pOther->GetNumVertexNeighbours(at); ++k)
