@@ -159,7 +159,8 @@ public:
     void Finalise();                                // gives the record back; pData becomes null
 
     // Maps every vertex and the centre by p·R + t and recomputes the planes and edge normals; no longer an
-    // axis-aligned box. Edges and neighbours stay. A frame that is not finite changes nothing.
+    // axis-aligned box, and the vertex box is zero. Edges and neighbours stay. A frame that is not finite changes
+    // nothing.
     void Transform(const MFrame& frame);
 
     // The builders' steps, on the current record (nothing without one): the centre; every polygon's normal, plane

@@ -462,7 +462,9 @@ void CollisionObjectConvex::Transform(const MFrame& frame)
         pData->av3Vertices[v] = pData->av3Vertices[v] * frame;
     pData->v3Centre = pData->v3Centre * frame;
     CalculateNormalsOf(*pData);
+    // No longer a box on the axes: the vertex box, which only such a box keeps, would name the old place.
     pData->nFlags &= ~static_cast<unsigned int>(CONVEX_FLAG_AXIS_ALIGNED_BOX);
+    pData->aabbVertices = AABB();
     UpdateBaseBox();
 }
 
