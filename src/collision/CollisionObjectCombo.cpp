@@ -13,6 +13,12 @@ namespace
 {
 typedef Array<CollisionObjectSimple*, true> PartList;
 
+void DestroyPartList(PartList* pList)
+{
+    pList->~PartList();
+    MemoryMgr::Free(pList);
+}
+
 // The list record and a buffer of one element; null, with nothing held, when either cannot be had.
 PartList* CreatePartList()
 {
@@ -22,8 +28,7 @@ PartList* CreatePartList()
     pList->Initialise(0, 1, -1);
     if (pList->GetCapacity() < 1)
     {
-        pList->~PartList();
-        MemoryMgr::Free(pList);
+        DestroyPartList(pList);
         return nullptr;
     }
     return pList;
@@ -63,8 +68,7 @@ void CollisionObjectCombo::Finalise()
     pLineList = nullptr;
     for (int i = 0; i < pList->GetCount(); ++i)
         (*pList)[i]->Release();
-    pList->~PartList();
-    MemoryMgr::Free(pList);
+    DestroyPartList(pList);
 }
 
 void CollisionObjectCombo::AddCollisionObject(CollisionObjectSimple* part)
