@@ -103,7 +103,6 @@ void CopyPolygonToCache(AABBTree::Item* pItem, void* pUser)
         return;                                     // full: this polygon is lost, a smaller one may still fit
     pPolygon->v3Normal = MeshPolygon::GetNormal(pRecord);
     pPolygon->nAttribute = MeshPolygon::GetAttribute(pRecord);
-    pPolygon->nNumVertices = count;
     pPolygon->nMeshPolygonIndex = pRecord[MeshPolygon::k_nPolygonIndex];
     CollisionObjectCachedPolyData::Vertex* pVertices = pPolygon->GetVertices();
     const int* pIndices = pRecord + MeshPolygon::k_nVertexIndices;
