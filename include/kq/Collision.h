@@ -83,7 +83,8 @@ public:
     float fFrictionCoefficient;
     float fTime;                    // fraction of the step; for line queries, fraction of the segment
     float fIntersectingDepth;       // depth; line contacts: fraction of the probe; line queries: distance
-    int nPolygonIndex;              // the mesh polygon a line query hit; only the mesh line test writes it
+    int nPolygonIndex;              // the mesh polygon a line query hit, with COLLISION_FLAG_POLYGON_HIT; written by
+                                    // the mesh line test, zeroed by a nearer convex hit
     CollisionObject* pCollisionObjectA;     // the part of A that touches; a joint in joint rows
     CollisionObject* pCollisionObjectB;     // the part of B that touches; the mesh for polygon contacts
     unsigned int nAttributeA;       // polygon attribute on a mesh side, line index on a line-list side, else 0

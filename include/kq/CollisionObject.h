@@ -35,7 +35,8 @@ public:
     virtual void Render(const MFrame& frame);
 
     // The shape's box in its own space. This base returns aabbBase, which every simple shape keeps filled from its
-    // current data on each initialisation and change, so the reference always names a live box.
+    // current data on each initialisation and change, so the reference always names a live box; the polygon cache
+    // leaves it zero, and the compound and the mesh answer with boxes of their own.
     virtual const AABB& GetAABB() const;
 
     // Tests the segment from start along unitDirection for length, in the shape's space. The record arrives

@@ -53,8 +53,8 @@ public:
     void Initialise();
     void Finalise();                                        // frees the buffer; no bytes, no source mesh
 
-    // Reserves room for a polygon of n corners at the end of the used bytes and returns it, zeroed; null, with
-    // nothing changed, when it does not fit in the buffer or when n is below 1.
+    // Reserves room for a polygon of n corners at the end of the used bytes and returns it, zeroed but for
+    // nNumVertices, which is n; null, with nothing changed, when it does not fit in the buffer or when n is below 1.
     Polygon* GetNewPolygon(int n);
 
     // The cached polygons in order: the first (null when none), and the one after a given one (null after the

@@ -28,7 +28,7 @@ public:
     // Appends the part and takes a reference on it; the same part may be added twice. A compound without a list
     // is initialised first; a null part, or one the list has no room for, is ignored.
     void AddCollisionObject(CollisionObjectSimple* part);
-    // Remove the first occurrence of the part, or the part at the index, and give back the reference; a part that
+    // Removes the first occurrence of the part, or the part at the index, and gives back the reference; a part that
     // is not listed, or an index outside the list, changes nothing.
     void RemoveCollisionObject(CollisionObjectSimple* part);
     void RemoveCollisionObject(int index);

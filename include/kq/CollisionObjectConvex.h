@@ -9,6 +9,7 @@
 #pragma once
 #include "kq/Array.h"
 #include "kq/CollisionObjectSimple.h"
+#include <cstddef>
 #include <cstring>
 
 namespace KQ
@@ -57,9 +58,19 @@ public:
     struct KQ_API Data
     {
         // The packed polygon record: the normal's four floats, the corner count, the plane value, then per corner
-        // the edge normal's four floats, the vertex and the neighbour. Offsets are byte positions.
+        // the edge normal's four floats, the vertex and the neighbour. Offsets are byte positions; within a header
+        // or a corner each field lies where Polygon or PolygonVertex has it.
         static constexpr int k_nPolygonHeaderSize = 24;
         static constexpr int k_nPolygonVertexSize = 24;
+        static constexpr int k_nPolygonCountOffset = 16;
+        static constexpr int k_nPolygonPlaneOffset = 20;
+        static constexpr int k_nCornerVertexOffset = 16;
+        static constexpr int k_nCornerNeighbourOffset = 20;
+        static_assert(offsetof(Polygon, nNumVertices) == k_nPolygonCountOffset &&
+                          offsetof(Polygon, fD) == k_nPolygonPlaneOffset &&
+                          offsetof(PolygonVertex, nVertex) == k_nCornerVertexOffset &&
+                          offsetof(PolygonVertex, nNeighbour) == k_nCornerNeighbourOffset,
+                      "the packed fields lie where the reader structs have them");
 
         Data();
 
@@ -83,15 +94,15 @@ public:
             const unsigned char* pBytes = acPolygons.GetData() + anPolygonOffsets[polygon];
             Polygon record;
             std::memcpy(&record.v3Normal, pBytes, sizeof(Vec3));
-            std::memcpy(&record.nNumVertices, pBytes + 16, sizeof(int));
-            std::memcpy(&record.fD, pBytes + 20, sizeof(float));
+            std::memcpy(&record.nNumVertices, pBytes + k_nPolygonCountOffset, sizeof(int));
+            std::memcpy(&record.fD, pBytes + k_nPolygonPlaneOffset, sizeof(float));
             return record;
         }
 
         int GetPolygonVertexCount(int polygon) const
         {
             int count;
-            std::memcpy(&count, acPolygons.GetData() + anPolygonOffsets[polygon] + 16, sizeof(int));
+            std::memcpy(&count, acPolygons.GetData() + anPolygonOffsets[polygon] + k_nPolygonCountOffset, sizeof(int));
             return count;
         }
 
@@ -101,8 +112,8 @@ public:
                 acPolygons.GetData() + anPolygonOffsets[polygon] + k_nPolygonHeaderSize + k * k_nPolygonVertexSize;
             PolygonVertex record;
             std::memcpy(&record.v3EdgeNormal, pBytes, sizeof(Vec3));
-            std::memcpy(&record.nVertex, pBytes + 16, sizeof(int));
-            std::memcpy(&record.nNeighbour, pBytes + 20, sizeof(int));
+            std::memcpy(&record.nVertex, pBytes + k_nCornerVertexOffset, sizeof(int));
+            std::memcpy(&record.nNeighbour, pBytes + k_nCornerNeighbourOffset, sizeof(int));
             return record;
         }
 
@@ -148,7 +159,8 @@ public:
     void Finalise();                                // gives the record back; pData becomes null
 
     // Maps every vertex and the centre by p·R + t and recomputes the planes and edge normals; no longer an
-    // axis-aligned box. Edges and neighbours stay. A frame that is not finite changes nothing.
+    // axis-aligned box, and the vertex box is zero. Edges and neighbours stay. A frame that is not finite changes
+    // nothing.
     void Transform(const MFrame& frame);
 
     // The builders' steps, on the current record (nothing without one): the centre; every polygon's normal, plane

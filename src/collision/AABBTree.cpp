@@ -1,5 +1,6 @@
 // AABBTree.cpp
 #include "kq/AABBTree.h"
+#include "collision/ShapeMaths.h"
 #include <cmath>
 
 namespace KQ
@@ -10,42 +11,6 @@ const AABB k_aabbEmptyTree;                         // centre and half extent 0
 
 constexpr float k_fAxisAlignedDirection = 0.999f;   // beyond this |d_i| the segment's own box is tight enough
 constexpr float k_fSmallDirection = 0.01f;          // below this |d_i| the slab test takes no reciprocal
-
-struct Bounds
-{
-    Vec3 v3Low;
-    Vec3 v3High;
-
-    explicit Bounds(const AABB& box)
-        : v3Low(box.m_v3Centre - box.m_v3HalfExtent), v3High(box.m_v3Centre + box.m_v3HalfExtent) {}
-
-    void Add(const AABB& box)
-    {
-        const Vec3 low = box.m_v3Centre - box.m_v3HalfExtent;
-        const Vec3 high = box.m_v3Centre + box.m_v3HalfExtent;
-        for (int i = 0; i < 3; ++i)
-        {
-            if (low[i] < v3Low[i])
-                v3Low[i] = low[i];
-            if (high[i] > v3High[i])
-                v3High[i] = high[i];
-        }
-    }
-
-    // The smallest box of float centre and half extent that holds both corners: a rounded centre may leave one
-    // face an ulp inside a leaf's, which is then widened until it holds the leaf.
-    AABB GetBox() const
-    {
-        Vec3 halfExtent = (v3High - v3Low) * 0.5f;
-        const Vec3 centre = v3Low + halfExtent;
-        for (int i = 0; i < 3; ++i)
-        {
-            while (centre[i] - halfExtent[i] > v3Low[i] || centre[i] + halfExtent[i] < v3High[i])
-                halfExtent[i] = std::nextafter(halfExtent[i], HUGE_VALF);
-        }
-        return AABB(centre, halfExtent);
-    }
-};
 
 // The union of the boxes of the items order[first] ... order[last - 1]; the range is not empty.
 AABB UnionOfItems(const AABB* pBoxes, const int* pOrder, int first, int last)

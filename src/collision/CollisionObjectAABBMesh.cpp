@@ -1,10 +1,10 @@
 // CollisionObjectAABBMesh.cpp
 #include "kq/CollisionObjectAABBMesh.h"
+#include "collision/ShapeMaths.h"
 #include "kq/CollisionObjectCachedPolyData.h"
 #include "maths/Construct.h"
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace KQ
 {
@@ -103,7 +103,6 @@ void CopyPolygonToCache(AABBTree::Item* pItem, void* pUser)
         return;                                     // full: this polygon is lost, a smaller one may still fit
     pPolygon->v3Normal = MeshPolygon::GetNormal(pRecord);
     pPolygon->nAttribute = MeshPolygon::GetAttribute(pRecord);
-    pPolygon->nNumVertices = count;
     pPolygon->nMeshPolygonIndex = pRecord[MeshPolygon::k_nPolygonIndex];
     CollisionObjectCachedPolyData::Vertex* pVertices = pPolygon->GetVertices();
     const int* pIndices = pRecord + MeshPolygon::k_nVertexIndices;
@@ -242,21 +241,11 @@ void CollisionObjectAABBMesh::AddPolygonToAABBTree(int offset)
     const int* pRecord = &pData->anPolygonData[offset];
     const int* pIndices = pRecord + Polygon::k_nVertexIndices;
     const int count = pRecord[Polygon::k_nNumVertices];
-    Vec3 low = pData->av3Vertices[pIndices[0]];
-    Vec3 high = low;
+    Bounds bounds(pData->av3Vertices[pIndices[0]]);
     for (int k = 1; k < count; ++k)
-    {
-        const Vec3& v = pData->av3Vertices[pIndices[k]];
-        for (int i = 0; i < 3; ++i)
-        {
-            if (v[i] < low[i])
-                low[i] = v[i];
-            if (v[i] > high[i])
-                high[i] = v[i];
-        }
-    }
+        bounds.Add(pData->av3Vertices[pIndices[k]]);
     AABB box;
-    box.InitialiseToFit2Points(low, high);
+    box.InitialiseToFit2Points(bounds.m_v3Low, bounds.m_v3High);
     Vec3& halfExtent = box.m_v3HalfExtent;
     float largest = halfExtent.x > halfExtent.y ? halfExtent.x : halfExtent.y;
     if (halfExtent.z > largest)

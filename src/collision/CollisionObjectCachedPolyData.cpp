@@ -1,5 +1,6 @@
 // CollisionObjectCachedPolyData.cpp
 #include "kq/CollisionObjectCachedPolyData.h"
+#include "collision/ShapeMaths.h"
 #include "maths/Construct.h"
 #include <new>
 
@@ -23,13 +24,8 @@ void CollisionObjectCachedPolyData::Polygon::GenerateEdgeNormals()
     for (int k = 0; k < nNumVertices; ++k)
     {
         const Vec3& next = pVertices[k + 1 < nNumVertices ? k + 1 : 0].v3Position;
-        Vec3 edgeNormal = Cross(v3Normal, pVertices[k].v3Position - next);
-        // Two equal corners make an edge without a direction: Normalise would divide by zero.
-        if (edgeNormal.GetMagnitudeSqrd() > 0.0f)
-            edgeNormal.Normalise();
-        else
-            edgeNormal = Vec3();
-        pVertices[k].v3EdgeNormal = edgeNormal;
+        // Two equal corners make an edge without a direction, whose normal stays zero.
+        pVertices[k].v3EdgeNormal = GetNormalisedOrZero(Cross(v3Normal, pVertices[k].v3Position - next));
     }
 }
 

@@ -1,5 +1,6 @@
 // CollisionObjectCombo.cpp
 #include "kq/CollisionObjectCombo.h"
+#include "collision/ShapeMaths.h"
 #include "kq/CollisionObjectCapsule.h"
 #include "kq/CollisionObjectCylinder.h"
 #include "kq/CollisionObjectLineList.h"
@@ -12,10 +13,10 @@ namespace
 {
 typedef Array<CollisionObjectSimple*, true> PartList;
 
-AABB WithMargin(const AABB& box)
+void DestroyPartList(PartList* pList)
 {
-    const float margin = CollisionObjectCombo::k_fBoxMargin;
-    return AABB(box.m_v3Centre, box.m_v3HalfExtent + Vec3(margin, margin, margin));
+    pList->~PartList();
+    MemoryMgr::Free(pList);
 }
 
 // The list record and a buffer of one element; null, with nothing held, when either cannot be had.
@@ -27,8 +28,7 @@ PartList* CreatePartList()
     pList->Initialise(0, 1, -1);
     if (pList->GetCapacity() < 1)
     {
-        pList->~PartList();
-        MemoryMgr::Free(pList);
+        DestroyPartList(pList);
         return nullptr;
     }
     return pList;
@@ -68,8 +68,7 @@ void CollisionObjectCombo::Finalise()
     pLineList = nullptr;
     for (int i = 0; i < pList->GetCount(); ++i)
         (*pList)[i]->Release();
-    pList->~PartList();
-    MemoryMgr::Free(pList);
+    DestroyPartList(pList);
 }
 
 void CollisionObjectCombo::AddCollisionObject(CollisionObjectSimple* part)
@@ -142,22 +141,16 @@ void CollisionObjectCombo::UpdateBoundingBox()
         aabbParts = AABB();
         return;
     }
+    // Part by part, so that a single part's box is taken as it is.
     const PartList& list = *pCollisionObjectList;
     AABB box = list[0]->CalculateBoundingBox();
     for (int i = 1; i < count; ++i)
     {
-        const AABB part = list[i]->CalculateBoundingBox();
-        Vec3 low;
-        Vec3 high;
-        for (int j = 0; j < 3; ++j)
-        {
-            low[j] = fminf(box.m_v3Centre[j] - box.m_v3HalfExtent[j], part.m_v3Centre[j] - part.m_v3HalfExtent[j]);
-            high[j] = fmaxf(box.m_v3Centre[j] + box.m_v3HalfExtent[j], part.m_v3Centre[j] + part.m_v3HalfExtent[j]);
-        }
-        const Vec3 halfExtent = (high - low) * 0.5f;
-        box = AABB(low + halfExtent, halfExtent);
+        Bounds both(box);
+        both.Add(list[i]->CalculateBoundingBox());
+        box = both.GetBox();
     }
-    aabbParts = WithMargin(box);
+    aabbParts = AABB(box.m_v3Centre, box.m_v3HalfExtent + Vec3(k_fBoxMargin, k_fBoxMargin, k_fBoxMargin));
 }
 
 bool CollisionObjectCombo::BeginSinglePart()
@@ -171,9 +164,7 @@ void CollisionObjectCombo::EndSinglePart(CollisionObjectSimple* part)
     if (!part)
         return;                                     // the part could not be made: an initialised, empty compound
     pCollisionObjectList->Append(part);             // the list has room for one: this cannot fail
-    if (part->nCollisionObjectType == COLLISION_OBJECT_TYPE_LINE_LIST)
-        pLineList = static_cast<CollisionObjectLineList*>(part);
-    aabbParts = WithMargin(part->CalculateBoundingBox());
+    UpdateBoundingBox();
 }
 
 template <class Shape, class... Args>

@@ -3,6 +3,7 @@
 // Object life, the builders and the steps that fill the record. The line test, bounds, mass and feature searches
 // are in CollisionObjectConvexQueries.cpp.
 #include "kq/CollisionObjectConvex.h"
+#include "collision/ShapeMaths.h"
 #include "kq/ConvexHull.h"
 #include "maths/Construct.h"
 #include <math.h>
@@ -32,22 +33,10 @@ constexpr int k_anBoxFaces[6][4] =
     { 3, 0, 4, 7 },         // +x
 };
 
-bool IsFinite(const Vec3& v)
-{
-    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
-}
-
 bool IsFinite(const MFrame& frame)
 {
     return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
            IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
-}
-
-// A zero vector stays zero rather than becoming NaN.
-Vec3 Normalised(const Vec3& v)
-{
-    const float length = v.GetMagnitude();
-    return length > 0.0f ? v * (1.0f / length) : Vec3();
 }
 
 Data* CreateData()
@@ -75,7 +64,7 @@ int PolygonVertexOffset(const Data& data, int polygon, int k)
 
 void SetNeighbour(Data& data, int polygon, int k, int neighbour)
 {
-    WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + 20, neighbour);
+    WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + Data::k_nCornerNeighbourOffset, neighbour);
 }
 
 // Appends a polygon record with the corners and neighbours given, its normal, plane and edge normals zero until
@@ -88,12 +77,12 @@ bool AppendPolygon(Data& data, const int* vertices, const int* neighbours, int c
     if (data.acPolygons.GetCount() != offset + size || !data.anPolygonOffsets.Append(offset))
         return false;
     std::memset(data.acPolygons.GetData() + offset, 0, static_cast<size_t>(size));
-    WriteInt(data.acPolygons, offset + 16, count);
+    WriteInt(data.acPolygons, offset + Data::k_nPolygonCountOffset, count);
+    const int polygon = data.GetNumPolygons() - 1;
     for (int k = 0; k < count; ++k)
     {
-        const int corner = offset + Data::k_nPolygonHeaderSize + k * Data::k_nPolygonVertexSize;
-        WriteInt(data.acPolygons, corner + 16, vertices[k]);
-        WriteInt(data.acPolygons, corner + 20, neighbours[k]);
+        WriteInt(data.acPolygons, PolygonVertexOffset(data, polygon, k) + Data::k_nCornerVertexOffset, vertices[k]);
+        SetNeighbour(data, polygon, k, neighbours[k]);
     }
     return true;
 }
@@ -163,16 +152,16 @@ void CalculateNormalsOf(Data& data)
             const Vec3 next = k + 1 < count ? vertices[data.GetPolygonVertex(p, k + 1).nVertex] : v0;
             sum += Cross(vertices[data.GetPolygonVertex(p, k).nVertex] - v0, next - v0);
         }
-        const Vec3 normal = Normalised(sum);
+        const Vec3 normal = GetNormalisedOrZero(sum);
         const float d = Dot(normal, v0);
         unsigned char* pBytes = data.acPolygons.GetData() + data.anPolygonOffsets[p];
         std::memcpy(pBytes, &normal, sizeof(Vec3));
-        std::memcpy(pBytes + 20, &d, sizeof(float));
+        std::memcpy(pBytes + Data::k_nPolygonPlaneOffset, &d, sizeof(float));
         for (int k = 0; k < count; ++k)
         {
             const Vec3 from = vertices[data.GetPolygonVertex(p, k).nVertex];
             const Vec3 to = vertices[data.GetPolygonVertex(p, (k + 1) % count).nVertex];
-            const Vec3 edgeNormal = Normalised(Cross(normal, to - from));
+            const Vec3 edgeNormal = GetNormalisedOrZero(Cross(normal, to - from));
             std::memcpy(data.acPolygons.GetData() + PolygonVertexOffset(data, p, k), &edgeNormal, sizeof(Vec3));
         }
     }
@@ -183,17 +172,8 @@ void CalculateCenterOf(Data& data)
     const int count = data.GetNumVertices();
     if ((data.nFlags & CollisionObjectConvex::CONVEX_FLAG_AXIS_ALIGNED_BOX) && count > 0)
     {
-        Vec3 low = data.av3Vertices[0];
-        Vec3 high = low;
-        for (int v = 1; v < count; ++v)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                low[axis] = fminf(low[axis], data.av3Vertices[v][axis]);
-                high[axis] = fmaxf(high[axis], data.av3Vertices[v][axis]);
-            }
-        }
-        data.aabbVertices.InitialiseToFit2Points(low, high);
+        const Bounds bounds(data.av3Vertices.GetData(), count);
+        data.aabbVertices.InitialiseToFit2Points(bounds.m_v3Low, bounds.m_v3High);
         data.v3Centre = data.aabbVertices.m_v3Centre;
         return;
     }
@@ -442,18 +422,9 @@ bool CollisionObjectConvex::InitialiseFromPointList(const Vec3* points, int coun
                                  nullptr);
         return false;
     }
-    Vec3 low = points[0];
-    Vec3 high = low;
-    for (int i = 1; i < count; ++i)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            low[axis] = fminf(low[axis], points[i][axis]);
-            high[axis] = fmaxf(high[axis], points[i][axis]);
-        }
-    }
+    const Bounds bounds(points, count);
     // Halves first, so that points near the float limit do not overflow.
-    AABB box(low * 0.5f + high * 0.5f, high * 0.5f - low * 0.5f);
+    AABB box(bounds.m_v3Low * 0.5f + bounds.m_v3High * 0.5f, bounds.m_v3High * 0.5f - bounds.m_v3Low * 0.5f);
     for (int axis = 0; axis < 3; ++axis)
         box.m_v3HalfExtent[axis] = fmaxf(box.m_v3HalfExtent[axis], k_fMinFallbackHalfExtent);
     InitialiseAsABoxInternal(box, nullptr);
@@ -491,7 +462,9 @@ void CollisionObjectConvex::Transform(const MFrame& frame)
         pData->av3Vertices[v] = pData->av3Vertices[v] * frame;
     pData->v3Centre = pData->v3Centre * frame;
     CalculateNormalsOf(*pData);
+    // No longer a box on the axes: the vertex box, which only such a box keeps, would name the old place.
     pData->nFlags &= ~static_cast<unsigned int>(CONVEX_FLAG_AXIS_ALIGNED_BOX);
+    pData->aabbVertices = AABB();
     UpdateBaseBox();
 }
 

@@ -2,6 +2,7 @@
 //
 // What the convex answers from its record: the line test, its box, its mass properties and the feature searches.
 #include "kq/CollisionObjectConvex.h"
+#include "collision/ShapeMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -102,18 +103,9 @@ AABB CollisionObjectConvex::CalculateBoundingBox() const
 {
     if (!pData || pData->GetNumVertices() == 0)
         return AABB();
-    Vec3 low = pData->av3Vertices[0];
-    Vec3 high = low;
-    for (int v = 1; v < pData->GetNumVertices(); ++v)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            low[axis] = fminf(low[axis], pData->av3Vertices[v][axis]);
-            high[axis] = fmaxf(high[axis], pData->av3Vertices[v][axis]);
-        }
-    }
+    const Bounds bounds(pData->av3Vertices.GetData(), pData->GetNumVertices());
     AABB box;
-    box.InitialiseToFit2Points(low, high);
+    box.InitialiseToFit2Points(bounds.m_v3Low, bounds.m_v3High);
     return box;
 }
 
@@ -221,19 +213,21 @@ void CollisionObjectConvex::UpdateClosestPolygonAndVertex(const Vec3* vertices, 
     {
         const Vec3 point = vertices[vertex];
         const int from = polygon;
-        float best = Height(pData->GetPolygon(from), point);
-        const int count = pData->GetPolygonVertexCount(from);
-        for (int k = 0; k < count; ++k)
+        const Polygon current = pData->GetPolygon(from);
+        Polygon plane = current;                    // the plane the point lies highest above so far
+        float best = Height(current, point);
+        for (int k = 0; k < current.nNumVertices; ++k)
         {
             const int neighbour = pData->GetPolygonVertex(from, k).nNeighbour;
-            const float height = Height(pData->GetPolygon(neighbour), point);
+            const Polygon across = pData->GetPolygon(neighbour);
+            const float height = Height(across, point);
             if (height > best)
             {
                 best = height;
                 polygon = neighbour;
+                plane = across;
             }
         }
-        const Polygon plane = pData->GetPolygon(polygon);
         const int at = vertex;
         float lowest = Height(plane, vertices[at]);
         for (int k = 0; k < pOther->GetNumVertexNeighbours(at); ++k)

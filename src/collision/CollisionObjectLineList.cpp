@@ -1,5 +1,6 @@
 // CollisionObjectLineList.cpp
 #include "kq/CollisionObjectLineList.h"
+#include "collision/ShapeMaths.h"
 #include "kq/PhysicsRender.h"
 #include "maths/Construct.h"
 
@@ -98,22 +99,13 @@ AABB CollisionObjectLineList::CalculateBoundingBox() const
     const int count = aLines.GetCount();
     if (count == 0)
         return AABB();
-    Vec3 low = aLines[0].v3Start;
-    Vec3 high = low;
+    Bounds bounds(aLines[0].v3Start);
     for (int i = 0; i < count; ++i)
     {
-        const Vec3* ends[2] = { &aLines[i].v3Start, &aLines[i].v3End };
-        for (const Vec3* p : ends)
-        {
-            for (int j = 0; j < 3; ++j)
-            {
-                low[j] = fminf(low[j], (*p)[j]);
-                high[j] = fmaxf(high[j], (*p)[j]);
-            }
-        }
+        bounds.Add(aLines[i].v3Start);
+        bounds.Add(aLines[i].v3End);
     }
-    const Vec3 halfExtent = (high - low) * 0.5f;
-    return AABB(low + halfExtent, halfExtent);
+    return bounds.GetBox();
 }
 
 void CollisionObjectLineList::CalculateMass(float, float& mass, Vec3& centreOfMass, Mat33& inertia) const

@@ -4,6 +4,7 @@
 // the stretch inside every other plane; the clipped lines of one plane, walked end to start, are its face. Lines
 // start as the stretch of 200 units around the point nearest the origin, so faces must lie within that reach.
 #include "kq/ConvexHull.h"
+#include "collision/ShapeMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -18,11 +19,6 @@ constexpr float k_fEmptyRange = 0.0001f;            // while clipping: a line sh
 constexpr float k_fShortLine = 0.01f;               // when walking: a line shorter than this is no edge
 constexpr float k_fOutside = 0.01f;                 // an end farther than this outside a plane is outside
 constexpr float k_fSameVertexSqrd = 0.0001f;
-
-bool IsFinite(const Vec3& v)
-{
-    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
-}
 
 Vec3 StartOf(const ConvexHull::BSP::Line& line)
 {

@@ -4,6 +4,7 @@
 // added only when it lies more than a threshold above a face, so near-coplanar points are swallowed instead of
 // making slivers, and flat clouds are thickened by doubling every point along the cloud's normal.
 #include "collision/ConvexHullPointAttempt.h"
+#include "collision/ShapeMaths.h"
 #include "kq/RandFunc.h"
 #include <math.h>
 
@@ -23,11 +24,6 @@ constexpr int k_nRelaxationPasses = 20;
 constexpr float k_fRelaxationStep = 0.2f;
 constexpr float k_fMaxResidualRatio = 0.1f;
 constexpr float k_fLooseValidationTolerance = 0.01f;    // below this merge tolerance, validation allows some overlap
-
-bool IsFinite(const Vec3& v)
-{
-    return isfinite(v.x) && isfinite(v.y) && isfinite(v.z);
-}
 
 float RandomSigned()
 {

@@ -111,9 +111,7 @@ TEST_F(ComboTest, ANewCompoundHasNoListAndActsAsEmpty)
     EXPECT_EQ(nullptr, combo.GetCollisionObject(0));
     KQTest::ExpectZeroBox(combo.GetAABB());
     KQTest::ExpectNoMass(combo);
-    KQ::Collision record;
-    record.fTime = 1.0f;
-    record.fIntersectingDepth = 10.0f;
+    KQ::Collision record = KQTest::PresetMiss(10.0f);
     const KQ::Collision before = record;
     EXPECT_FALSE(combo.TestLineForCollision(Vec3(-5, 0, 0), KQ::k_v3UnitX, 10.0f, record));
     EXPECT_TRUE(KQTest::SameCollision(before, record));
@@ -449,9 +447,7 @@ TEST_F(ComboTest, TheLineTestKeepsTheNearestHitOverAllParts)
     AddAndRelease(combo, pFar);
     AddAndRelease(combo, pNear);
     AddAndRelease(combo, pTwin);                    // exactly as near: the earlier part keeps the hit
-    KQ::Collision record;
-    record.fTime = 1.0f;
-    record.fIntersectingDepth = 10.0f;
+    KQ::Collision record = KQTest::PresetMiss(10.0f);
     ASSERT_TRUE(combo.TestLineForCollision(Vec3(-3, 0, 0), KQ::k_v3UnitX, 10.0f, record));
     EXPECT_EQ(pNear, record.pCollisionObjectA);
     EXPECT_NEAR(2.0f, record.fIntersectingDepth, 1.0e-6f);

@@ -670,6 +670,7 @@ TEST(CollisionObjectConvex, TransformMovesTheShapeAndKeepsItsTopology)
     oriented.InitialiseAsAnOrientedBox(box, frame);
     ASSERT_NE(nullptr, moved.pData);
     EXPECT_EQ(0u, moved.pData->nFlags);
+    KQTest::ExpectZeroBox(moved.pData->aabbVertices);  // no box of the vertices without the flag, as when oriented
     EXPECT_TRUE(KQTest::IsConsistentConvex(moved, 1.0e-5f));
     for (int v = 0; v < 8; ++v)
         EXPECT_TRUE(KQTest::Vec3Near(oriented.pData->av3Vertices[v], moved.pData->av3Vertices[v], 1.0e-5f)) << v;

@@ -162,9 +162,7 @@ TEST_F(LineListTest, ItHasNoMassAndIsNeverHit)
     m_list.Initialise(k_points, 3);
     KQTest::ExpectNoMass(m_list);
     // A segment straight along the first line.
-    KQ::Collision record;
-    record.fTime = 1.0f;
-    record.fIntersectingDepth = 4.0f;
+    KQ::Collision record = KQTest::PresetMiss(4.0f);
     const KQ::Collision before = record;
     EXPECT_FALSE(m_list.TestLineForCollision(Vec3(0, 1, 0), Vec3(0, -1, 0), 4.0f, record));
     EXPECT_TRUE(KQTest::SameCollision(before, record));

@@ -10,4 +10,5 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
     tests/collision/RoundShapesTest.cpp
+    tests/collision/ShapeMathsTest.cpp
 )

@@ -1,0 +1,69 @@
+// ShapeMaths.h
+//
+// The small vector and box helpers that the shapes, the box tree and the hull builder share: a finiteness test, a
+// normalisation that keeps a zero vector zero, and the low and high corners of a run of points or boxes.
+#pragma once
+#include "kq/AABB.h"
+#include <cmath>
+
+namespace KQ
+{
+inline bool IsFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Vec3::Normalise would turn a zero vector into NaN; here it stays zero.
+inline Vec3 GetNormalisedOrZero(const Vec3& v)
+{
+    const float length = v.GetMagnitude();
+    return length > 0.0f ? v * (1.0f / length) : Vec3();
+}
+
+// The corners of the smallest box holding everything added, as fminf and fmaxf would find them (a coordinate that
+// is not a number is passed over wherever it comes), without a library call per coordinate. It starts from a
+// first point or box, so it is never empty.
+struct Bounds
+{
+    Vec3 m_v3Low;
+    Vec3 m_v3High;
+
+    explicit Bounds(const Vec3& point) : m_v3Low(point), m_v3High(point) {}
+    Bounds(const Vec3* pPoints, int count) : Bounds(pPoints[0])     // count at least 1
+    {
+        for (int i = 1; i < count; ++i)
+            Add(pPoints[i]);
+    }
+    explicit Bounds(const AABB& box)
+        : m_v3Low(box.m_v3Centre - box.m_v3HalfExtent), m_v3High(box.m_v3Centre + box.m_v3HalfExtent) {}
+
+    void Add(const Vec3& point) { AddCorners(point, point); }
+    void Add(const AABB& box) { AddCorners(box.m_v3Centre - box.m_v3HalfExtent, box.m_v3Centre + box.m_v3HalfExtent); }
+
+    // Centre low + half extent, half extent (high - low)/2. The rounded centre may leave one face an ulp short of
+    // a corner; that half extent is then widened until the box holds both corners.
+    AABB GetBox() const
+    {
+        Vec3 halfExtent = (m_v3High - m_v3Low) * 0.5f;
+        const Vec3 centre = m_v3Low + halfExtent;
+        for (int i = 0; i < 3; ++i)
+        {
+            while (centre[i] - halfExtent[i] > m_v3Low[i] || centre[i] + halfExtent[i] < m_v3High[i])
+                halfExtent[i] = std::nextafter(halfExtent[i], HUGE_VALF);
+        }
+        return AABB(centre, halfExtent);
+    }
+
+private:
+    void AddCorners(const Vec3& low, const Vec3& high)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (low[i] < m_v3Low[i] || std::isnan(m_v3Low[i]))
+                m_v3Low[i] = low[i];
+            if (high[i] > m_v3High[i] || std::isnan(m_v3High[i]))
+                m_v3High[i] = high[i];
+        }
+    }
+};
+} // namespace KQ
