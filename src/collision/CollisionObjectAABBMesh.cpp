@@ -257,10 +257,7 @@ void CollisionObjectAABBMesh::AddPolygonToAABBTree(int offset)
 
 void CollisionObjectAABBMesh::Finalise()
 {
-    if (!pData)
-        return;
-    pData->~Data();
-    MemoryMgr::Free(pData);
+    DestroyAndFree(pData);
     pData = nullptr;
 }
 

@@ -13,12 +13,6 @@ namespace
 {
 typedef Array<CollisionObjectSimple*, true> PartList;
 
-void DestroyPartList(PartList* pList)
-{
-    pList->~PartList();
-    MemoryMgr::Free(pList);
-}
-
 // The list record and a buffer of one element; null, with nothing held, when either cannot be had.
 PartList* CreatePartList()
 {
@@ -28,7 +22,7 @@ PartList* CreatePartList()
     pList->Initialise(0, 1, -1);
     if (pList->GetCapacity() < 1)
     {
-        DestroyPartList(pList);
+        DestroyAndFree(pList);
         return nullptr;
     }
     return pList;
@@ -68,7 +62,7 @@ void CollisionObjectCombo::Finalise()
     pLineList = nullptr;
     for (int i = 0; i < pList->GetCount(); ++i)
         (*pList)[i]->Release();
-    DestroyPartList(pList);
+    DestroyAndFree(pList);
 }
 
 void CollisionObjectCombo::AddCollisionObject(CollisionObjectSimple* part)

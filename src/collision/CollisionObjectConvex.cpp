@@ -44,14 +44,6 @@ Data* CreateData()
     return ConstructNew<Data>();
 }
 
-void DestroyData(Data* pData)
-{
-    if (!pData)
-        return;
-    pData->~Data();
-    MemoryMgr::Free(pData);
-}
-
 void WriteInt(Array<unsigned char>& bytes, int offset, int value)
 {
     std::memcpy(bytes.GetData() + offset, &value, sizeof(int));
@@ -229,7 +221,7 @@ Data* Completed(Data* pData, bool built)
     }
     if (built)
         return pData;
-    DestroyData(pData);
+    DestroyAndFree(pData);
     return nullptr;
 }
 
@@ -449,7 +441,7 @@ void CollisionObjectConvex::InitialiseFromConvexHull(ConvexHull& hull)
 
 void CollisionObjectConvex::Finalise()
 {
-    DestroyData(pData);
+    DestroyAndFree(pData);
     pData = nullptr;
     UpdateBaseBox();
 }

@@ -14,10 +14,7 @@ namespace
 template <class T>
 void Destroy(T*& pPart)
 {
-    if (!pPart)
-        return;
-    pPart->~T();
-    MemoryMgr::Free(pPart);
+    DestroyAndFree(pPart);
     pPart = nullptr;
 }
 

@@ -2,6 +2,7 @@
 //
 // The CreateNew pattern of every class the library allocates singly: a block of the class's size with alignment
 // 16 from the memory manager, constructed in place; null, with nothing constructed, when no block comes back.
+// DestroyAndFree is its end: the destructor, then the block back to the memory manager.
 #pragma once
 #include "kq/MemoryMgr.h"
 #include <new>
@@ -15,5 +16,15 @@ T* ConstructNew()
     if (!pBlock)
         return nullptr;
     return new (pBlock) T();
+}
+
+// Ends an object made by ConstructNew; null does nothing. Not for reference-counted objects, which end by Release.
+template <class T>
+void DestroyAndFree(T* pObject)
+{
+    if (!pObject)
+        return;
+    pObject->~T();
+    MemoryMgr::Free(pObject);
 }
 } // namespace KQ
