@@ -135,7 +135,6 @@ private:
 
     void FindRecursive(const Leaf* pRecord, const FindData& data) const;
     void FindForLineRecursive(const Leaf* pRecord, const FindForLineData& data, float lower, float upper) const;
-    static void ReportList(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
     static void ReportTree(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
 };
 } // namespace KQ

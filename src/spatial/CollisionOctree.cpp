@@ -81,9 +81,7 @@ bool CollisionOctree::Initialise(float minSize, int maxMemory, const AABB& world
     // Finest cells needed along the world's longest side, limited in float before it becomes an int: a minimum
     // size of 0 (or below) asks for the finest tree, a non-finite quotient for the coarsest or the finest.
     const float cells = minSize > 0.0f ? extent / minSize + 1.0f : static_cast<float>(k_nMaxFinestCells);
-    const int finest = cells >= static_cast<float>(k_nMaxFinestCells) ? k_nMaxFinestCells
-                       : cells >= 1.0f                                 ? static_cast<int>(cells)
-                                                                       : 1;
+    const int finest = static_cast<int>(Limit(cells, 1.0f, static_cast<float>(k_nMaxFinestCells), 1.0f));
     m_nDepth = HighestBit(finest) + 1;
 
     const float byDepth = minSize * static_cast<float>(m_nDepth);
@@ -448,13 +446,10 @@ void CollisionOctree::Remove(SpaceDivisionObject& object)
     if (!object.IsFiled())
         return;
     SpaceDivisionObject** ppSlot = object.m_ppSpaceDivisionPrevious;
-    SpaceDivisionObject* pNext = object.m_pSpaceDivisionNext;
-    *ppSlot = pNext;
-    if (pNext)
-        pNext->m_ppSpaceDivisionPrevious = ppSlot;
-    else if (IsInArena(ppSlot))
-        Prune(reinterpret_cast<Record*>(ppSlot));   // the slot is a record's head: that record's list is now empty
-    object.m_ppSpaceDivisionPrevious = nullptr;
-    object.m_pSpaceDivisionNext = nullptr;
+    UnlinkObject(object);
+    // An emptied slot inside the arena is a record's head (one outside it is another object's next link): that
+    // record's list is now empty.
+    if (!*ppSlot && IsInArena(ppSlot))
+        Prune(reinterpret_cast<Record*>(ppSlot));
 }
 } // namespace KQ

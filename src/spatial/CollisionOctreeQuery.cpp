@@ -11,8 +11,6 @@ typedef CollisionOctree::Record Record;
 typedef CollisionOctree::Node Node;
 typedef CollisionOctree::SmallNode SmallNode;
 
-// Rounding of the cells' coordinates, in cells, stays far below this fraction of the magnitudes involved.
-constexpr float k_fCellRoundingMargin = 1.0f / 1048576.0f;
 // Float rounding of the cells' centres, of an object's cell and of the slab parameters stays far below these.
 constexpr float k_fReachMarginOfHalf = 1.0f / 64.0f;
 constexpr float k_fReachMarginOfMagnitude = 1.0f / 65536.0f;
