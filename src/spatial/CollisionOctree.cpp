@@ -250,20 +250,14 @@ CollisionOctree::Record* CollisionOctree::AllocNode(Record** ppCurrent)
     // A new Node at the end of the bottom region pushes the SmallNodes at the start of the top region aside. All of
     // the moves must be possible before the first is made: the zone must lie within the top region (else the Node
     // would reach past the arena's end), and every record in use there needs a free SmallNode outside the zone.
+    // With f of the zone's records free, that asks for zoneRecords - f of the other free ones, which is to say
+    // zoneRecords free SmallNodes in all.
     const int topStart = m_arena.m_nCount - m_nTopWordsUsed;
     const int overlap = m_nBottomWordsUsed + k_nNodeWords - topStart;
     if (overlap > 0)
     {
         const int zoneRecords = (overlap + k_nSmallNodeWords - 1) / k_nSmallNodeWords;
-        if (zoneRecords * k_nSmallNodeWords > m_nTopWordsUsed)
-            return nullptr;
-        int freeInZone = 0;
-        for (int i = 0; i < zoneRecords; ++i)
-        {
-            if (GetRecordAt(topStart + i * k_nSmallNodeWords)->m_nFlags & k_nFlagFree)
-                ++freeInZone;
-        }
-        if (m_nFreeSmallNodeCount - freeInZone < zoneRecords - freeInZone)
+        if (zoneRecords * k_nSmallNodeWords > m_nTopWordsUsed || m_nFreeSmallNodeCount < zoneRecords)
             return nullptr;
         // Free records of the zone leave their list first, so that no record in use is copied into the zone.
         for (int pass = 0; pass < 2; ++pass)
