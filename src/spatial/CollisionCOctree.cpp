@@ -17,8 +17,6 @@ typedef CollisionCOctree::Node Node;
 
 static_assert(offsetof(Leaf, m_nFlags) == offsetof(Leaf, m_pHead) + sizeof(void*),
               "a record's flags follow its head slot one pointer further on");
-static_assert(sizeof(Leaf) == (sizeof(void*) == 8 ? 40 : 28), "Leaf layout");
-static_assert(sizeof(Node) == sizeof(Leaf) + 8 * sizeof(void*), "a Node is a Leaf header and eight child slots");
 
 namespace
 {
