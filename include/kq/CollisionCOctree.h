@@ -73,7 +73,7 @@ public:
     };
 
     CollisionCOctree();
-    virtual ~CollisionCOctree();                        // calls Finalise
+    ~CollisionCOctree() override;                       // calls Finalise
 
     // The cube of edge `size` around `centre` maps onto [0, 2^30] on every axis. A size that is not a positive
     // finite number, or a centre that is not finite, gives a degenerate index that files every object in one
@@ -135,7 +135,10 @@ private:
 
     void FindRecursive(const Leaf* pRecord, const FindData& data) const;
     void FindForLineRecursive(const Leaf* pRecord, const FindForLineData& data, float lower, float upper) const;
-    static void ReportList(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
     static void ReportTree(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData);
 };
+
+// The node memory an object lends is one Leaf and one Node.
+static_assert(sizeof(CollisionCOctree::Leaf) == (sizeof(void*) == 8 ? 40 : 28), "Leaf layout");
+static_assert(sizeof(CollisionCOctree::Node) == sizeof(CollisionCOctree::Leaf) + 8 * sizeof(void*), "Node layout");
 } // namespace KQ

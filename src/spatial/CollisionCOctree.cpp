@@ -4,6 +4,7 @@
 // hand-over of leaf records between the objects of one cell and the pruning of nodes that no longer part branches.
 #include "kq/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
+#include "spatial/SpatialHelpers.h"
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -16,8 +17,6 @@ typedef CollisionCOctree::Node Node;
 
 static_assert(offsetof(Leaf, m_nFlags) == offsetof(Leaf, m_pHead) + sizeof(void*),
               "a record's flags follow its head slot one pointer further on");
-static_assert(sizeof(Leaf) == (sizeof(void*) == 8 ? 40 : 28), "Leaf layout");
-static_assert(sizeof(Node) == sizeof(Leaf) + 8 * sizeof(void*), "a Node is a Leaf header and eight child slots");
 
 namespace
 {
@@ -49,15 +48,6 @@ SpaceDivisionObject* ObjectOfNextSlot(SpaceDivisionObject** ppSlot, SpaceDivisio
     const std::ptrdiff_t offset = reinterpret_cast<unsigned char*>(&sample.m_pSpaceDivisionNext) -
                                   reinterpret_cast<unsigned char*>(&sample);
     return reinterpret_cast<SpaceDivisionObject*>(reinterpret_cast<unsigned char*>(ppSlot) - offset);
-}
-
-void PushObject(Leaf& record, SpaceDivisionObject& object)
-{
-    object.m_pSpaceDivisionNext = record.m_pHead;
-    if (record.m_pHead)
-        record.m_pHead->m_ppSpaceDivisionPrevious = &object.m_pSpaceDivisionNext;
-    record.m_pHead = &object;
-    object.m_ppSpaceDivisionPrevious = &record.m_pHead;
 }
 } // namespace
 
@@ -221,7 +211,7 @@ void CollisionCOctree::AddItemHere(Node* pParent, Leaf** ppSlot, Leaf& leaf)
 
 void CollisionCOctree::AddToThisNode(Leaf* pRecord, Leaf& leaf)
 {
-    PushObject(*pRecord, *leaf.m_pHead);
+    PushObject(&pRecord->m_pHead, *leaf.m_pHead);
 }
 
 void CollisionCOctree::AddAbove(Leaf* pRecord, Leaf& leaf)
@@ -230,7 +220,7 @@ void CollisionCOctree::AddAbove(Leaf* pRecord, Leaf& leaf)
     pAbove->m_nHalf = leaf.m_nHalf;
     for (int i = 0; i < 3; ++i)
         pAbove->m_nCentre[i] = leaf.m_nCentre[i];
-    PushObject(*pAbove, *leaf.m_pHead);
+    PushObject(&pAbove->m_pHead, *leaf.m_pHead);
     *GetSlot(pRecord) = pAbove;
     pAbove->m_pParent = pRecord->m_pParent;
     pAbove->m_nIndex = pRecord->m_nIndex;
@@ -381,7 +371,7 @@ void CollisionCOctree::Add(SpaceDivisionObject& object)
     if (!pLeaf)
         return;
     const AABB box = object.GetCollisionGridWorldAABB();
-    const unsigned half = COctreeMapping::CellHalf(COctreeMapping::LargestHalfExtent(box.m_v3HalfExtent, m_fScale));
+    const unsigned half = COctreeMapping::CellHalf(LargestMagnitude(box.m_v3HalfExtent) * m_fScale);
     unsigned centre[3];
     for (int i = 0; i < 3; ++i)
         centre[i] = COctreeMapping::CellCorner((box.m_v3Centre[i] + m_v3Offset[i]) * m_fScale, half) + half;
@@ -420,16 +410,14 @@ void CollisionCOctree::Remove(SpaceDivisionObject& object)
     Leaf* pOwnLeaf = GetLeaf(object);
     const bool ownLeafInTree = pOwnLeaf && !(pOwnLeaf->m_nFlags & k_nFlagOutOfTree);
     SpaceDivisionObject* pNext = object.m_pSpaceDivisionNext;
+    UnlinkObject(object);
     if (IsRecordHeadSlot(ppSlot))
     {
         Leaf* pRecord = RecordOfHeadSlot(ppSlot);
-        pRecord->m_pHead = pNext;
         if (pNext)
         {
             if (ownLeafInTree)
                 HandOver(pRecord, GetLeaf(*pNext));     // the record is the object's own leaf
-            else
-                pNext->m_ppSpaceDivisionPrevious = &pRecord->m_pHead;
         }
         else if (pRecord->m_nChildCount == 0)
         {
@@ -440,15 +428,9 @@ void CollisionCOctree::Remove(SpaceDivisionObject& object)
             Collapse(static_cast<Node*>(pRecord));
         }
     }
-    else
+    else if (ownLeafInTree)
     {
-        *ppSlot = pNext;
-        if (pNext)
-            pNext->m_ppSpaceDivisionPrevious = ppSlot;
-        if (ownLeafInTree)
-            HandOver(pOwnLeaf, GetLeaf(*ObjectOfNextSlot(ppSlot, object)));
+        HandOver(pOwnLeaf, GetLeaf(*ObjectOfNextSlot(ppSlot, object)));
     }
-    object.m_ppSpaceDivisionPrevious = nullptr;
-    object.m_pSpaceDivisionNext = nullptr;
 }
 } // namespace KQ

@@ -1,8 +1,9 @@
 // CollisionCOctreeMapping.h
 //
 // From world floats to the compressed octree's integer units: the cell an object is filed in and the integer box
-// a query searches. The cube of the index maps onto [0, 2^30] on every axis. Every float is limited in float
-// before it becomes an integer, so that no value (not a number, infinite, far outside the cube) overflows one.
+// a query searches. The cube of the index maps onto [0, 2^30] on every axis. Every float goes through Limit
+// (SpatialHelpers.h) before it becomes an integer, so that no value (not a number, infinite, far outside the cube)
+// overflows one.
 #pragma once
 #include "kq/CollisionCOctree.h"
 
@@ -11,9 +12,8 @@ namespace KQ
 namespace COctreeMapping
 {
 constexpr unsigned k_nSide = 1u << 30;                  // the cube's edge in integer units
-constexpr unsigned k_nLargestHalf = 1u << 29;           // the half of the cube's own cell
 constexpr float k_fSide = 0x1p30f;
-constexpr float k_fLargestHalf = 0x1p29f;
+constexpr float k_fLargestHalf = 0x1p29f;               // the half of the cube's own cell
 
 // Float rounding moves a mapped coordinate by up to 2^-23 of its magnitude, so a query widens its integer box by
 // this many units (twice the error at the cube's far face, for the object and the query each) plus 2^-22 of its
@@ -23,9 +23,6 @@ constexpr float k_fRelativeMargin = 0x1p-22f;
 
 // The largest query half extent: below 2^31, so that with twice a record's half (2^31 at most) it fits 32 bits.
 constexpr float k_fLargestQueryHalf = 0x1.fffffep30f;  // the largest float below 2^31
-
-// The largest magnitude of the three half extents, in integer units; not a number when one of them is not.
-float LargestHalfExtent(const Vec3& halfExtent, float scale);
 
 // The half of the cell that fits an object of largest half extent e (integer units): the smallest power of two not
 // below (int)e, and at least 1, so that objects smaller than one unit keep their own cells. A half extent that is

@@ -4,6 +4,7 @@
 // record, with everything below it, once its reach rules the query out.
 #include "kq/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
+#include "spatial/SpatialHelpers.h"
 
 namespace KQ
 {
@@ -14,76 +15,49 @@ namespace
 {
 constexpr float k_fFar = 0x1p62f;                       // integer units: where a segment's ends are limited
 constexpr float k_fBeyond = 0x1p64f;                    // a bound beyond every limited end
+
+// Calls fn(child) for every child of a node record, in octant order; a leaf has none.
+template <class Fn>
+void ForEachChild(const Leaf* pRecord, Fn fn)
+{
+    if (!(pRecord->m_nFlags & CollisionCOctree::k_nFlagNode))
+        return;
+    const Node* pNode = static_cast<const Node*>(pRecord);
+    for (unsigned mask = pNode->m_nChildMask; mask; mask &= mask - 1)
+        fn(pNode->m_pChild[CollisionCOctree::Log2_8Bit(mask & (0u - mask))]);
+}
 } // namespace
 
 namespace COctreeMapping
 {
-float LargestHalfExtent(const Vec3& halfExtent, float scale)
-{
-    float largest = 0.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        const float e = fabsf(halfExtent[i]);
-        if (!(e <= largest))                // not a number wins, and stays
-            largest = e;
-    }
-    return largest * scale;
-}
-
 unsigned CellHalf(float e)
 {
-    if (!(e <= k_fLargestHalf))
-        return k_nLargestHalf;
-    const unsigned whole = static_cast<unsigned>(e);
+    const unsigned whole = static_cast<unsigned>(Limit(e, 0.0f, k_fLargestHalf, k_fLargestHalf));
     return whole <= 1u ? 1u : 1u << (32 - __builtin_clz(whole - 1u));
 }
 
 unsigned CellCorner(float v, unsigned half)
 {
-    const unsigned mask = 0u - 2u * half;
-    if (!(v >= 0.0f))
-        return 0;
-    if (v > k_fSide)
-        return mask & k_nSide;
-    return static_cast<unsigned>(v) & mask;
+    return static_cast<unsigned>(Limit(v, 0.0f, k_fSide, 0.0f)) & (0u - 2u * half);
 }
 
 bool QueryCentre(float v, unsigned& centre)
 {
-    if (v != v)
-    {
-        centre = 0;
-        return false;
-    }
-    centre = static_cast<unsigned>(v < 0.0f ? 0.0f : (v > k_fSide ? k_fSide : v));
-    return true;
+    centre = static_cast<unsigned>(Limit(v, 0.0f, k_fSide, 0.0f));
+    return v == v;
 }
 
 unsigned QueryHalf(float e)
 {
     const float widened = fabsf(e) * (1.0f + k_fRelativeMargin) + k_fRoundingMargin;
-    return static_cast<unsigned>(widened <= k_fLargestQueryHalf ? widened : k_fLargestQueryHalf);
+    return static_cast<unsigned>(Limit(widened, 0.0f, k_fLargestQueryHalf, k_fLargestQueryHalf));
 }
 } // namespace COctreeMapping
 
-void CollisionCOctree::ReportList(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData)
-{
-    for (SpaceDivisionObject* pObject = pRecord->m_pHead; pObject;)
-    {
-        SpaceDivisionObject* pNext = pObject->m_pSpaceDivisionNext;
-        callback(*pObject, pUserData);
-        pObject = pNext;
-    }
-}
-
 void CollisionCOctree::ReportTree(const Leaf* pRecord, SpaceDivisionCallBack callback, void* pUserData)
 {
-    ReportList(pRecord, callback, pUserData);
-    if (!(pRecord->m_nFlags & k_nFlagNode))
-        return;
-    const Node* pNode = static_cast<const Node*>(pRecord);
-    for (unsigned mask = pNode->m_nChildMask; mask; mask &= mask - 1)
-        ReportTree(pNode->m_pChild[Log2_8Bit(mask & (0u - mask))], callback, pUserData);
+    ReportList(pRecord->m_pHead, callback, pUserData);
+    ForEachChild(pRecord, [&](const Leaf* pChild) { ReportTree(pChild, callback, pUserData); });
 }
 
 void CollisionCOctree::ForAllIntersections(const AABB& box, SpaceDivisionCallBack callback, void* pUserData)
@@ -115,12 +89,8 @@ void CollisionCOctree::FindRecursive(const Leaf* pRecord, const FindData& data) 
         if (distance > 2u * pRecord->m_nHalf + data.m_nHalf[i])
             return;
     }
-    ReportList(pRecord, data.m_pCallBack, data.m_pUserData);
-    if (!(pRecord->m_nFlags & k_nFlagNode))
-        return;
-    const Node* pNode = static_cast<const Node*>(pRecord);
-    for (unsigned mask = pNode->m_nChildMask; mask; mask &= mask - 1)
-        FindRecursive(pNode->m_pChild[Log2_8Bit(mask & (0u - mask))], data);
+    ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
+    ForEachChild(pRecord, [&](const Leaf* pChild) { FindRecursive(pChild, data); });
 }
 
 void CollisionCOctree::ForAllIntersectionsWithLineSegment(const Vec3& start, const Vec3& end,
@@ -143,8 +113,8 @@ void CollisionCOctree::ForAllIntersectionsWithLineSegment(const Vec3& start, con
             return;
         }
         // Ends further than 2^62 units (2^32 cubes) are limited there, so that every difference stays finite.
-        a = a < -k_fFar ? -k_fFar : (a > k_fFar ? k_fFar : a);
-        b = b < -k_fFar ? -k_fFar : (b > k_fFar ? k_fFar : b);
+        a = Limit(a, -k_fFar, k_fFar, a);
+        b = Limit(b, -k_fFar, k_fFar, b);
         farthest = fmaxf(farthest, fmaxf(fabsf(a), fabsf(b)));
         const float extent = b - a;
         data.m_bSlab[i] = fabsf(extent) > 0.001f;
@@ -190,11 +160,7 @@ void CollisionCOctree::FindForLineRecursive(const Leaf* pRecord, const FindForLi
             return;
         }
     }
-    ReportList(pRecord, data.m_pCallBack, data.m_pUserData);
-    if (!(pRecord->m_nFlags & k_nFlagNode))
-        return;
-    const Node* pNode = static_cast<const Node*>(pRecord);
-    for (unsigned mask = pNode->m_nChildMask; mask; mask &= mask - 1)
-        FindForLineRecursive(pNode->m_pChild[Log2_8Bit(mask & (0u - mask))], data, lower, upper);
+    ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
+    ForEachChild(pRecord, [&](const Leaf* pChild) { FindForLineRecursive(pChild, data, lower, upper); });
 }
 } // namespace KQ

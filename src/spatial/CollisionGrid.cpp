@@ -12,8 +12,6 @@ namespace
 constexpr long long k_nHeadSize = static_cast<long long>(sizeof(SpaceDivisionObject*));
 // Cell coordinates are floats, which count cells exactly only up to 2^24.
 constexpr int k_nMaxCellsPerAxis = 1 << 24;
-// Rounding of the cell coordinates stays far below this fraction of the magnitudes involved.
-constexpr float k_fRoundingMargin = 1.0f / 1048576.0f;
 
 // Cells along one axis for a size and a minimum cell size: at least one; a minimum of 0 or below asks for as many
 // as the budget allows.
@@ -22,9 +20,7 @@ int CellsAlong(float size, float minCellSize)
     if (!(size > 0.0f))
         return 1;
     const float cells = minCellSize > 0.0f ? size / minCellSize : static_cast<float>(k_nMaxCellsPerAxis);
-    if (!(cells >= 1.0f))
-        return 1;
-    return cells < static_cast<float>(k_nMaxCellsPerAxis) ? static_cast<int>(cells) : k_nMaxCellsPerAxis;
+    return static_cast<int>(Limit(cells, 1.0f, static_cast<float>(k_nMaxCellsPerAxis), 1.0f));
 }
 
 // The cells an object may lie in when it reaches into [low, high] (cell units): a small object lies within one
@@ -37,11 +33,6 @@ void CellRange(float low, float high, float margin, int cells, int& first, int& 
         first = 0;
     if (last > cells - 1)
         last = cells - 1;
-}
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : value > high ? high : value;
 }
 } // namespace
 
@@ -153,13 +144,8 @@ void CollisionGrid::Add(SpaceDivisionObject& object)
 
 void CollisionGrid::Remove(SpaceDivisionObject& object)
 {
-    if (!object.IsFiled())
-        return;
-    *object.m_ppSpaceDivisionPrevious = object.m_pSpaceDivisionNext;
-    if (object.m_pSpaceDivisionNext)
-        object.m_pSpaceDivisionNext->m_ppSpaceDivisionPrevious = object.m_ppSpaceDivisionPrevious;
-    object.m_ppSpaceDivisionPrevious = nullptr;
-    object.m_pSpaceDivisionNext = nullptr;
+    if (object.IsFiled())
+        UnlinkObject(object);
 }
 
 void CollisionGrid::ReportCells(int lowA, int highA, int lowB, int highB, SpaceDivisionCallBack callback,
@@ -181,8 +167,8 @@ void CollisionGrid::ForAllIntersections(const AABB& box, SpaceDivisionCallBack c
     const float centreB = box.m_v3Centre[m_nAxisB] + m_fOffsetB;
     const float halfA = box.m_v3HalfExtent[m_nAxisA];
     const float halfB = box.m_v3HalfExtent[m_nAxisB];
-    const float marginA = (fabsf(centreA) + fabsf(halfA) + fabsf(m_fOffsetA)) * m_fCellsPerUnitA * k_fRoundingMargin;
-    const float marginB = (fabsf(centreB) + fabsf(halfB) + fabsf(m_fOffsetB)) * m_fCellsPerUnitB * k_fRoundingMargin;
+    const float marginA = (fabsf(centreA) + fabsf(halfA) + fabsf(m_fOffsetA)) * m_fCellsPerUnitA * k_fCellRoundingMargin;
+    const float marginB = (fabsf(centreB) + fabsf(halfB) + fabsf(m_fOffsetB)) * m_fCellsPerUnitB * k_fCellRoundingMargin;
     int lowA, highA, lowB, highB;
     CellRange((centreA - halfA) * m_fCellsPerUnitA, (centreA + halfA) * m_fCellsPerUnitA, marginA, m_nCellsA, lowA,
               highA);
@@ -207,17 +193,18 @@ void CollisionGrid::ReportSegmentCells(const float* pStart, const float* pEnd, b
     const int minorCells = majorIsA ? m_nCellsB : m_nCellsA;
     const float offsets = fabsf(m_fOffsetA * m_fCellsPerUnitA) + fabsf(m_fOffsetB * m_fCellsPerUnitB);
     const float margin = (fabsf(pStart[0]) + fabsf(pStart[1]) + fabsf(pEnd[0]) + fabsf(pEnd[1]) + offsets + 4.0f) *
-                         k_fRoundingMargin;
+                         k_fCellRoundingMargin;
 
     const float span = pHigh[major] - pLow[major];
     const bool sloped = span > 0.0f && span < INFINITY;
     const float slope = sloped ? (pHigh[minor] - pLow[minor]) / span : 0.0f;
+    const auto alongSegment = [&](float value) { return Limit(value, pLow[major], pHigh[major], value); };
     int first, last;
     CellRange(pLow[major], pHigh[major], margin, majorCells, first, last);
     for (int i = first; i <= last; ++i)
     {
-        float from = i == 0 ? pLow[major] : Clamp(static_cast<float>(i - 1) - margin, pLow[major], pHigh[major]);
-        float to = i == majorCells - 1 ? pHigh[major] : Clamp(static_cast<float>(i + 2) + margin, pLow[major], pHigh[major]);
+        const float from = i == 0 ? pLow[major] : alongSegment(static_cast<float>(i - 1) - margin);
+        const float to = i == majorCells - 1 ? pHigh[major] : alongSegment(static_cast<float>(i + 2) + margin);
         float minorFrom = pLow[minor];
         float minorTo = pHigh[minor];
         if (sloped)

@@ -81,9 +81,7 @@ bool CollisionOctree::Initialise(float minSize, int maxMemory, const AABB& world
     // Finest cells needed along the world's longest side, limited in float before it becomes an int: a minimum
     // size of 0 (or below) asks for the finest tree, a non-finite quotient for the coarsest or the finest.
     const float cells = minSize > 0.0f ? extent / minSize + 1.0f : static_cast<float>(k_nMaxFinestCells);
-    const int finest = cells >= static_cast<float>(k_nMaxFinestCells) ? k_nMaxFinestCells
-                       : cells >= 1.0f                                 ? static_cast<int>(cells)
-                                                                       : 1;
+    const int finest = static_cast<int>(Limit(cells, 1.0f, static_cast<float>(k_nMaxFinestCells), 1.0f));
     m_nDepth = HighestBit(finest) + 1;
 
     const float byDepth = minSize * static_cast<float>(m_nDepth);
@@ -252,20 +250,14 @@ CollisionOctree::Record* CollisionOctree::AllocNode(Record** ppCurrent)
     // A new Node at the end of the bottom region pushes the SmallNodes at the start of the top region aside. All of
     // the moves must be possible before the first is made: the zone must lie within the top region (else the Node
     // would reach past the arena's end), and every record in use there needs a free SmallNode outside the zone.
+    // With f of the zone's records free, that asks for zoneRecords - f of the other free ones, which is to say
+    // zoneRecords free SmallNodes in all.
     const int topStart = m_arena.m_nCount - m_nTopWordsUsed;
     const int overlap = m_nBottomWordsUsed + k_nNodeWords - topStart;
     if (overlap > 0)
     {
         const int zoneRecords = (overlap + k_nSmallNodeWords - 1) / k_nSmallNodeWords;
-        if (zoneRecords * k_nSmallNodeWords > m_nTopWordsUsed)
-            return nullptr;
-        int freeInZone = 0;
-        for (int i = 0; i < zoneRecords; ++i)
-        {
-            if (GetRecordAt(topStart + i * k_nSmallNodeWords)->m_nFlags & k_nFlagFree)
-                ++freeInZone;
-        }
-        if (m_nFreeSmallNodeCount - freeInZone < zoneRecords - freeInZone)
+        if (zoneRecords * k_nSmallNodeWords > m_nTopWordsUsed || m_nFreeSmallNodeCount < zoneRecords)
             return nullptr;
         // Free records of the zone leave their list first, so that no record in use is copied into the zone.
         for (int pass = 0; pass < 2; ++pass)
@@ -448,13 +440,10 @@ void CollisionOctree::Remove(SpaceDivisionObject& object)
     if (!object.IsFiled())
         return;
     SpaceDivisionObject** ppSlot = object.m_ppSpaceDivisionPrevious;
-    SpaceDivisionObject* pNext = object.m_pSpaceDivisionNext;
-    *ppSlot = pNext;
-    if (pNext)
-        pNext->m_ppSpaceDivisionPrevious = ppSlot;
-    else if (IsInArena(ppSlot))
-        Prune(reinterpret_cast<Record*>(ppSlot));   // the slot is a record's head: that record's list is now empty
-    object.m_ppSpaceDivisionPrevious = nullptr;
-    object.m_pSpaceDivisionNext = nullptr;
+    UnlinkObject(object);
+    // An emptied slot inside the arena is a record's head (one outside it is another object's next link): that
+    // record's list is now empty.
+    if (!*ppSlot && IsInArena(ppSlot))
+        Prune(reinterpret_cast<Record*>(ppSlot));
 }
 } // namespace KQ

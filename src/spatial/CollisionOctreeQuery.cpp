@@ -11,8 +11,6 @@ typedef CollisionOctree::Record Record;
 typedef CollisionOctree::Node Node;
 typedef CollisionOctree::SmallNode SmallNode;
 
-// Rounding of the cells' coordinates, in cells, stays far below this fraction of the magnitudes involved.
-constexpr float k_fCellRoundingMargin = 1.0f / 1048576.0f;
 // Float rounding of the cells' centres, of an object's cell and of the slab parameters stays far below these.
 constexpr float k_fReachMarginOfHalf = 1.0f / 64.0f;
 constexpr float k_fReachMarginOfMagnitude = 1.0f / 65536.0f;
@@ -42,14 +40,20 @@ void ForEachChild(const Record* pRecord, Fn fn)
 void VisitBox(const Record* pRecord, int level, const int* pCell, const CollisionOctree::FindRecursiveData& data)
 {
     ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
+    if (!pRecord->m_nChildCount)
+        return;                                     // always so at the finest level, which has no shift left
     const int shift = level - 1;
+    const int low[3] = {(data.m_anCellLow[0] >> shift) - 1, (data.m_anCellLow[1] >> shift) - 1,
+                        (data.m_anCellLow[2] >> shift) - 1};
+    const int high[3] = {(data.m_anCellHigh[0] >> shift) + 1, (data.m_anCellHigh[1] >> shift) + 1,
+                         (data.m_anCellHigh[2] >> shift) + 1};
     ForEachChild(pRecord, [&](const Record* pChild, int octant)
     {
         const int childCell[3] = {2 * pCell[0] + ((octant >> 2) & 1), 2 * pCell[1] + ((octant >> 1) & 1),
                                   2 * pCell[2] + (octant & 1)};
         for (int i = 0; i < 3; ++i)
         {
-            if (childCell[i] < (data.m_anCellLow[i] >> shift) - 1 || childCell[i] > (data.m_anCellHigh[i] >> shift) + 1)
+            if (childCell[i] < low[i] || childCell[i] > high[i])
                 return;
         }
         VisitBox(pChild, shift, childCell, data);

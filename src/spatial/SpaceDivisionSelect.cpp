@@ -10,42 +10,26 @@ namespace KQ
 {
 namespace
 {
-SpaceDivision* CreateOctree(const AABB& worldBox, float minCellSize, int maxMemory)
+// An index of the class, set up by its Initialise with the arguments; null when it cannot be allocated or its
+// Initialise fails.
+template <class Index, class... Arguments>
+SpaceDivision* CreateIndex(const Arguments&... arguments)
 {
-    CollisionOctree* pOctree = ConstructNew<CollisionOctree>();
-    if (pOctree && !pOctree->Initialise(minCellSize, maxMemory, worldBox))
+    Index* pIndex = ConstructNew<Index>();
+    if (pIndex && !pIndex->Initialise(arguments...))
     {
-        DestroySpaceDivision(pOctree);
+        DestroySpaceDivision(pIndex);
         return nullptr;
     }
-    return pOctree;
+    return pIndex;
 }
 
 // The compressed octree spans the cube around the world box: its centre, and twice the largest half extent.
-SpaceDivision* CreateCOctree(const AABB& worldBox)
+float LargestHalfExtent(const AABB& worldBox)
 {
     const Vec3& half = worldBox.m_v3HalfExtent;
-    float largest = half.x > half.y ? half.x : half.y;
-    if (half.z > largest)
-        largest = half.z;
-    CollisionCOctree* pCOctree = ConstructNew<CollisionCOctree>();
-    if (pCOctree && !pCOctree->Initialise(worldBox.m_v3Centre, 2.0f * largest))
-    {
-        DestroySpaceDivision(pCOctree);
-        return nullptr;
-    }
-    return pCOctree;
-}
-
-SpaceDivision* CreateGrid(const AABB& worldBox, float minCellSize, int maxMemory, int axisA, int axisB)
-{
-    CollisionGrid* pGrid = ConstructNew<CollisionGrid>();
-    if (pGrid && !pGrid->Initialise(minCellSize, maxMemory, worldBox, axisA, axisB))
-    {
-        DestroySpaceDivision(pGrid);
-        return nullptr;
-    }
-    return pGrid;
+    const float largest = half.x > half.y ? half.x : half.y;
+    return half.z > largest ? half.z : largest;
 }
 } // namespace
 
@@ -54,15 +38,15 @@ SpaceDivision* CreateSpaceDivision(int type, const AABB& worldBox, float minCell
     switch (type)
     {
     case 0:
-        return CreateOctree(worldBox, minCellSize, maxMemory);
+        return CreateIndex<CollisionOctree>(minCellSize, maxMemory, worldBox);
     case 1:
-        return CreateCOctree(worldBox);
+        return CreateIndex<CollisionCOctree>(worldBox.m_v3Centre, 2.0f * LargestHalfExtent(worldBox));
     case 2:
-        return CreateGrid(worldBox, minCellSize, maxMemory, 0, 1);
+        return CreateIndex<CollisionGrid>(minCellSize, maxMemory, worldBox, 0, 1);
     case 3:
-        return CreateGrid(worldBox, minCellSize, maxMemory, 0, 2);
+        return CreateIndex<CollisionGrid>(minCellSize, maxMemory, worldBox, 0, 2);
     case 4:
-        return CreateGrid(worldBox, minCellSize, maxMemory, 1, 2);
+        return CreateIndex<CollisionGrid>(minCellSize, maxMemory, worldBox, 1, 2);
     default:
         return nullptr;
     }

@@ -8,7 +8,8 @@
 
 namespace KQ
 {
-// Null for a type outside 0..4, or when the index or its memory could not be allocated.
+// Null for a type outside 0..4, when the index or its memory could not be allocated, or when the world box gives the
+// compressed octree no cube (see CollisionCOctree::Initialise).
 SpaceDivision* CreateSpaceDivision(int type, const AABB& worldBox, float minCellSize, int maxMemory);
 
 // Destroys an index made by CreateSpaceDivision through its virtual destructor and gives its block back. The

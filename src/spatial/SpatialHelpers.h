@@ -1,20 +1,32 @@
 // SpatialHelpers.h
 //
-// What the octree and the grid share: float-to-cell conversions and their object lists. A coordinate becomes a cell
-// index only after it has been limited in float, so that NaN, infinity or a point far outside the world never
-// reaches an int conversion.
+// What the three indexes share: the limiting of floats before they become integers, and their object lists. A
+// coordinate becomes a cell index or an integer unit only after it has been limited in float, so that NaN,
+// infinity or a point far outside the world never reaches an integer conversion.
 #pragma once
 #include "kq/SpaceDivision.h"
 
 namespace KQ
 {
+// Rounding of a coordinate mapped to cells stays far below this fraction of the magnitudes involved; queries widen
+// their cell ranges by it.
+constexpr float k_fCellRoundingMargin = 1.0f / 1048576.0f;
+
+// The value limited to [low, high], NaN giving ifNaN. Every float that becomes an integer passes through here with
+// bounds that the integer type holds.
+inline float Limit(float value, float low, float high, float ifNaN)
+{
+    if (value >= low)
+        return value < high ? value : high;
+    return value < low ? low : ifNaN;
+}
+
 // The cell of a coordinate measured in cells from the lower face: [0, cells - 1], the border cells taking
 // everything beyond them; NaN gives ifNaN. cells must not exceed 2^24, the last integer a float counts exactly.
 inline int ToCellIndex(float value, int cells, int ifNaN)
 {
-    if (value >= 0.0f)
-        return value < static_cast<float>(cells - 1) ? static_cast<int>(value) : cells - 1;
-    return value < 0.0f ? 0 : ifNaN;
+    return static_cast<int>(
+        Limit(value, 0.0f, static_cast<float>(cells - 1), static_cast<float>(ifNaN)));
 }
 
 // The largest of the three magnitudes; NaN when any of them is NaN.
@@ -29,6 +41,7 @@ inline float LargestMagnitude(const Vec3& v)
         largest = z;
     return largest;
 }
+
 // The object goes to the head of the list that starts at the slot.
 inline void PushObject(SpaceDivisionObject** ppHead, SpaceDivisionObject& object)
 {
@@ -37,6 +50,18 @@ inline void PushObject(SpaceDivisionObject** ppHead, SpaceDivisionObject& object
     if (*ppHead)
         (*ppHead)->m_ppSpaceDivisionPrevious = &object.m_pSpaceDivisionNext;
     *ppHead = &object;
+}
+
+// A filed object leaves its list: the slot that pointed at it takes its next object, and both its links become null.
+inline void UnlinkObject(SpaceDivisionObject& object)
+{
+    SpaceDivisionObject** ppSlot = object.m_ppSpaceDivisionPrevious;
+    SpaceDivisionObject* pNext = object.m_pSpaceDivisionNext;
+    *ppSlot = pNext;
+    if (pNext)
+        pNext->m_ppSpaceDivisionPrevious = ppSlot;
+    object.m_ppSpaceDivisionPrevious = nullptr;
+    object.m_pSpaceDivisionNext = nullptr;
 }
 
 // Calls the callback for every object of the list, in list order.

@@ -357,27 +357,38 @@ std::vector<int> Sorted(std::vector<int> ids)
     return ::testing::AssertionSuccess();
 }
 
-void MissTally::Box(COctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box)
+std::vector<int> MeetingBox(const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box)
 {
     std::vector<int> meeting;
-    for (COctreeTestObject* pObject : objects)
+    for (const COctreeTestObject* pObject : objects)
     {
         if (BoxesOverlap(box, pObject->m_worldBox))
             meeting.push_back(pObject->m_nId);
     }
-    Tally(QueryBox(index, box), meeting);
+    return meeting;
+}
+
+std::vector<int> MeetingSegment(const std::vector<COctreeTestObject*>& objects, const KQ::Vec3& start,
+                                const KQ::Vec3& end)
+{
+    std::vector<int> meeting;
+    for (const COctreeTestObject* pObject : objects)
+    {
+        if (SegmentMeetsBox(start, end, pObject->m_worldBox))
+            meeting.push_back(pObject->m_nId);
+    }
+    return meeting;
+}
+
+void MissTally::Box(COctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box)
+{
+    Tally(QueryBox(index, box), MeetingBox(objects, box));
 }
 
 void MissTally::Segment(COctree& index, const std::vector<COctreeTestObject*>& objects, const KQ::Vec3& start,
                         const KQ::Vec3& end)
 {
-    std::vector<int> meeting;
-    for (COctreeTestObject* pObject : objects)
-    {
-        if (SegmentMeetsBox(start, end, pObject->m_worldBox))
-            meeting.push_back(pObject->m_nId);
-    }
-    Tally(QuerySegment(index, start, end), meeting);
+    Tally(QuerySegment(index, start, end), MeetingSegment(objects, start, end));
 }
 
 void MissTally::Tally(const std::vector<int>& reported, const std::vector<int>& meeting)

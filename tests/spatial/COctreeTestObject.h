@@ -1,12 +1,11 @@
 // COctreeTestObject.h
 //
-// A stored object for the compressed octree's tests: a world box, a local box and the node memory it lends (one
-// Leaf record and one spare Node) inside the object itself, so that AddressSanitizer sees any use of the memory
-// after the object is gone. The checker walks the tree and the spare list and verifies every link, flag and count
-// against the blocks of the objects it is given; the serialiser writes the tree's shape for scripted cases.
+// The compressed octree's test object: the suite's stored object with an id and the choice of lending no node
+// memory. The checker walks the tree and the spare list and verifies every link, flag and count against the blocks
+// of the objects it is given; the serialiser writes the tree's shape for scripted cases.
 #pragma once
 #include "kq/CollisionCOctree.h"
-#include "spatial/IndexConformance.h"      // the exact box and segment references
+#include "spatial/IndexConformance.h"      // the stored object and the exact box and segment references
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -15,29 +14,29 @@
 
 namespace KQTest
 {
-class COctreeTestObject : public KQ::SpaceDivisionObject
+static_assert(sizeof(TestObject::m_aNodeMemory) >= sizeof(KQ::CollisionCOctree::Leaf) +
+                                                       sizeof(KQ::CollisionCOctree::Node),
+              "a test object lends a Leaf and a Node");
+
+class COctreeTestObject : public TestObject
 {
 public:
-    explicit COctreeTestObject(int id = 0, const KQ::AABB& worldBox = KQ::AABB()) : m_nId(id), m_worldBox(worldBox) {}
+    explicit COctreeTestObject(int id = 0, const KQ::AABB& worldBox = KQ::AABB()) : TestObject(worldBox), m_nId(id) {}
 
-    KQ::Vec3 GetCollisionGridWorldPos() const override { return m_worldBox.m_v3Centre; }
-    KQ::AABB GetCollisionGridWorldAABB() const override { return m_worldBox; }
-    KQ::AABB GetCollisionGridGetLocalAABB() const override { return KQ::AABB(KQ::Vec3(), m_worldBox.m_v3HalfExtent); }
-    void* GetSpaceDivisionNodeMemory() override { return m_bLendsMemory ? m_nodeMemory : nullptr; }
+    void* GetSpaceDivisionNodeMemory() override
+    {
+        return m_bLendsMemory ? TestObject::GetSpaceDivisionNodeMemory() : nullptr;
+    }
     int GetSpaceDivisionNodeMemorySize() override
     {
-        return m_bLendsMemory ? static_cast<int>(sizeof(m_nodeMemory)) : 0;
+        return m_bLendsMemory ? TestObject::GetSpaceDivisionNodeMemorySize() : 0;
     }
 
     KQ::CollisionCOctree::Leaf* GetLeaf() { return KQ::CollisionCOctree::GetLeaf(*this); }
     KQ::CollisionCOctree::Node* GetSpare() { return KQ::CollisionCOctree::GetSpareNode(*this); }
 
     int m_nId;
-    KQ::AABB m_worldBox;
     bool m_bLendsMemory = true;
-
-private:
-    alignas(16) unsigned char m_nodeMemory[sizeof(KQ::CollisionCOctree::Leaf) + sizeof(KQ::CollisionCOctree::Node)];
 };
 
 // Objects filed in one index for a test, each in a block of its own; Clear (or the destructor) removes and
@@ -71,6 +70,11 @@ std::string DescribeCOctree(const KQ::CollisionCOctree& index);
 // The ids reported by each query; a query reporting an object twice shows it twice.
 std::vector<int> QueryBox(KQ::CollisionCOctree& index, const KQ::AABB& box);
 std::vector<int> QuerySegment(KQ::CollisionCOctree& index, const KQ::Vec3& start, const KQ::Vec3& end);
+
+// The ids of the objects whose world boxes meet the box or the segment, by the exact references.
+std::vector<int> MeetingBox(const std::vector<COctreeTestObject*>& objects, const KQ::AABB& box);
+std::vector<int> MeetingSegment(const std::vector<COctreeTestObject*>& objects, const KQ::Vec3& start,
+                                const KQ::Vec3& end);
 
 std::vector<int> Sorted(std::vector<int> ids);
 

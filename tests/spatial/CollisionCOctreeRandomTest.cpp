@@ -45,25 +45,15 @@ TEST(CollisionCOctreeRandom, ReportsEveryTrueOverlapOnce)
         for (int query = 0; query < 1500; ++query)
         {
             const AABB box = sampler.Box(0.6f, 1.0e-5f, 0.3f);
-            std::vector<int> meeting;
-            for (COctreeTestObject* pObject : lenders)
-            {
-                if (KQTest::BoxesOverlap(box, pObject->m_worldBox))
-                    meeting.push_back(pObject->m_nId);
-            }
-            boxHits += static_cast<int>(meeting.size());
-            ASSERT_TRUE(ReportsEveryOverlapOnce(KQTest::QueryBox(index, box), meeting)) << "box query " << query;
+            const std::vector<int> inBox = KQTest::MeetingBox(lenders, box);
+            boxHits += static_cast<int>(inBox.size());
+            ASSERT_TRUE(ReportsEveryOverlapOnce(KQTest::QueryBox(index, box), inBox)) << "box query " << query;
 
             Vec3 start, end;
             sampler.Segment(0.6f, start, end);
-            meeting.clear();
-            for (COctreeTestObject* pObject : lenders)
-            {
-                if (KQTest::SegmentMeetsBox(start, end, pObject->m_worldBox))
-                    meeting.push_back(pObject->m_nId);
-            }
-            segmentHits += static_cast<int>(meeting.size());
-            ASSERT_TRUE(ReportsEveryOverlapOnce(KQTest::QuerySegment(index, start, end), meeting))
+            const std::vector<int> onSegment = KQTest::MeetingSegment(lenders, start, end);
+            segmentHits += static_cast<int>(onSegment.size());
+            ASSERT_TRUE(ReportsEveryOverlapOnce(KQTest::QuerySegment(index, start, end), onSegment))
                 << "segment query " << query;
         }
         EXPECT_GT(boxHits, 1500) << "too few overlaps to mean something";

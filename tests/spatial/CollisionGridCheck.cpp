@@ -4,25 +4,12 @@
 #include "spatial/IndexConformance.h"
 #include "kq/CollisionGrid.h"
 #include "spatial/SpatialHelpers.h"
-#include <map>
 #include <sstream>
 
 namespace KQTest
 {
 namespace
 {
-void CheckList(KQ::SpaceDivisionObject* const* ppHead, std::map<const KQ::SpaceDivisionObject*, int>& objects,
-               std::ostringstream& error)
-{
-    for (KQ::SpaceDivisionObject* const* ppSlot = ppHead; *ppSlot; ppSlot = &(*ppSlot)->m_pSpaceDivisionNext)
-    {
-        if ((*ppSlot)->m_ppSpaceDivisionPrevious != ppSlot)
-            error << "object's previous-slot link is wrong; ";
-        if (++objects[*ppSlot] > 1)
-            return;
-    }
-}
-
 bool IsLarge(const KQ::CollisionGrid& grid, const KQ::SpaceDivisionObject& object)
 {
     const KQ::AABB local = object.GetCollisionGridGetLocalAABB();
@@ -47,9 +34,9 @@ std::string CheckCollisionGrid(KQ::SpaceDivision& index, const std::vector<const
         return "not a grid";
     const KQ::CollisionGrid& grid = *pGrid;
     std::ostringstream error;
-    std::map<const KQ::SpaceDivisionObject*, int> objects;
+    ObjectCounts objects;
 
-    CheckList(&grid.m_pLargeList, objects, error);
+    CheckObjectList(&grid.m_pLargeList, "the large list", objects, error);
     if (grid.m_cells.m_ppHeads)
     {
         if (grid.m_nCellsA < 1 || grid.m_nCellsB < 1 || grid.m_cells.m_nCount != grid.m_nCellsA * grid.m_nCellsB ||
@@ -57,7 +44,7 @@ std::string CheckCollisionGrid(KQ::SpaceDivision& index, const std::vector<const
             error << "cell counts disagree; ";
         for (int cell = 0; cell < grid.m_cells.m_nCount; ++cell)
         {
-            CheckList(&grid.m_cells.m_ppHeads[cell], objects, error);
+            CheckObjectList(&grid.m_cells.m_ppHeads[cell], "a cell", objects, error);
             for (const KQ::SpaceDivisionObject* pObject = grid.m_cells.m_ppHeads[cell]; pObject;
                  pObject = pObject->m_pSpaceDivisionNext)
             {
@@ -86,13 +73,7 @@ std::string CheckCollisionGrid(KQ::SpaceDivision& index, const std::vector<const
         if (grid.m_cells.m_ppHeads && !IsLarge(grid, *pObject))
             error << "small object on the large list; ";
     }
-
-    std::map<const KQ::SpaceDivisionObject*, int> expected;
-    for (const KQ::SpaceDivisionObject* pObject : filed)
-        expected[pObject] = 1;
-    if (objects != expected)
-        error << "filed objects differ from the expected set (" << objects.size() << " found, " << expected.size()
-              << " expected); ";
+    CheckMetTheFiledOnce(objects, filed, error);
     return error.str();
 }
 } // namespace KQTest

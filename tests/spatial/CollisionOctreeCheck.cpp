@@ -4,8 +4,6 @@
 #include "spatial/IndexConformance.h"
 #include "kq/CollisionOctree.h"
 #include "spatial/SpatialHelpers.h"
-#include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -22,7 +20,7 @@ struct OctreeChecker
     const Octree& octree;
     std::ostringstream error;
     std::set<const Record*> records;
-    std::map<const KQ::SpaceDivisionObject*, int> objects;
+    ObjectCounts objects;
     int nodesInTree = 0, smallNodesInTree = 0;
 
     int WordOf(const Record* pRecord) const
@@ -41,19 +39,6 @@ struct OctreeChecker
         if (full)
             return word < octree.m_nBottomWordsUsed && word % Octree::k_nNodeWords == 0;
         return word >= topStart && (word - topStart) % Octree::k_nSmallNodeWords == 0;
-    }
-
-    void CheckList(KQ::SpaceDivisionObject* const* ppHead, const char* pWhere)
-    {
-        for (KQ::SpaceDivisionObject* const* ppSlot = ppHead; *ppSlot; ppSlot = &(*ppSlot)->m_pSpaceDivisionNext)
-        {
-            if ((*ppSlot)->m_ppSpaceDivisionPrevious != ppSlot)
-                error << "object's previous-slot link is wrong in " << pWhere << "; ";
-            if ((*ppSlot)->m_nSpaceDivisionMarker != 0)
-                error << "object's marker is not 0; ";
-            if (++objects[*ppSlot] > 1)
-                return;                            // a loop or a double filing; reported below
-        }
     }
 
     void CheckFreeList(Record* const* ppHead, bool full, int expectedCount)
@@ -92,7 +77,7 @@ struct OctreeChecker
         if (pRecord != octree.m_pRoot && !pRecord->m_pHead && !pRecord->m_nChildCount)
             error << "record holds neither objects nor children; ";
 
-        CheckList(&pRecord->m_pHead, "a record");
+        CheckObjectList(&pRecord->m_pHead, "a record", objects, error);
         const int cells = 1 << octree.m_nDepth;
         const float scale = static_cast<float>(cells) / (2.0f * octree.m_v3RootHalfSize.x);
         for (const KQ::SpaceDivisionObject* pObject = pRecord->m_pHead; pObject; pObject = pObject->m_pSpaceDivisionNext)
@@ -159,7 +144,7 @@ std::string CheckCollisionOctree(KQ::SpaceDivision& index, const std::vector<con
         octree.m_nTopWordsUsed < 0)
         error << "regions overlap or are not whole records; ";
 
-    checker.CheckList(&octree.m_pRootlessHead, "the rootless list");
+    CheckObjectList(&octree.m_pRootlessHead, "the rootless list", checker.objects, error);
     if (!octree.m_pRoot)
     {
         if (octree.m_nBottomWordsUsed || octree.m_nTopWordsUsed || octree.m_pFreeNodes || octree.m_pFreeSmallNodes)
@@ -184,13 +169,7 @@ std::string CheckCollisionOctree(KQ::SpaceDivision& index, const std::vector<con
         error << "Nodes in use " << treeNodes << " + free " << octree.m_nFreeNodeCount << " != carved; ";
     if (treeSmallNodes + octree.m_nFreeSmallNodeCount != octree.m_nTopWordsUsed / Octree::k_nSmallNodeWords)
         error << "SmallNodes in use " << treeSmallNodes << " + free " << octree.m_nFreeSmallNodeCount << " != carved; ";
-
-    std::map<const KQ::SpaceDivisionObject*, int> expected;
-    for (const KQ::SpaceDivisionObject* pObject : filed)
-        expected[pObject] = 1;
-    if (checker.objects != expected)
-        error << "filed objects differ from the expected set (" << checker.objects.size() << " found, "
-              << expected.size() << " expected); ";
+    CheckMetTheFiledOnce(checker.objects, filed, error);
     return error.str();
 }
 } // namespace KQTest

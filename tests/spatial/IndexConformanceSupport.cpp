@@ -1,4 +1,4 @@
-// The oracle, the callback that records candidates, and the table of index factories.
+// The oracle, the callback that records candidates, the checkers' list walks and the table of index factories.
 #include "spatial/IndexConformance.h"
 #include "spatial/SpaceDivisionSelect.h"
 #include <math.h>
@@ -49,6 +49,31 @@ bool SegmentMeetsBox(const KQ::Vec3& start, const KQ::Vec3& end, const KQ::AABB&
         upper = t2 < upper ? t2 : upper;
     }
     return true;
+}
+
+void CheckObjectList(KQ::SpaceDivisionObject* const* ppHead, const char* pWhere, ObjectCounts& met,
+                     std::ostream& error)
+{
+    for (KQ::SpaceDivisionObject* const* ppSlot = ppHead; *ppSlot; ppSlot = &(*ppSlot)->m_pSpaceDivisionNext)
+    {
+        if ((*ppSlot)->m_ppSpaceDivisionPrevious != ppSlot)
+            error << "object's previous-slot link is wrong in " << pWhere << "; ";
+        if ((*ppSlot)->m_nSpaceDivisionMarker != 0)
+            error << "object's marker is not 0 in " << pWhere << "; ";
+        if (++met[*ppSlot] > 1)
+            return;
+    }
+}
+
+void CheckMetTheFiledOnce(const ObjectCounts& met, const std::vector<const KQ::SpaceDivisionObject*>& filed,
+                          std::ostream& error)
+{
+    ObjectCounts expected;
+    for (const KQ::SpaceDivisionObject* pObject : filed)
+        expected[pObject] = 1;
+    if (met != expected)
+        error << "filed objects differ from the expected set (" << met.size() << " found, " << expected.size()
+              << " expected); ";
 }
 
 void Reported::CallBack(KQ::SpaceDivisionObject& candidate, void* pUserData)
