@@ -54,9 +54,6 @@ SpaceDivision* CreateSpaceDivision(int type, const AABB& worldBox, float minCell
 
 void DestroySpaceDivision(SpaceDivision* pIndex)
 {
-    if (!pIndex)
-        return;
-    pIndex->~SpaceDivision();
-    MemoryMgr::Free(pIndex);
+    DestroyAndFree(pIndex);                 // the destructor is virtual: the index's own runs
 }
 } // namespace KQ
