@@ -143,22 +143,10 @@ void CollisionCOctree::FindForLineRecursive(const Leaf* pRecord, const FindForLi
         const float low = centre == pRecord->m_nHalf ? -k_fBeyond : static_cast<float>(centre) - reach;
         const float high = centre > COctreeMapping::k_nSide - pRecord->m_nHalf ? k_fBeyond
                                                                                 : static_cast<float>(centre) + reach;
-        if (data.m_bSlab[i])
-        {
-            const float inverse = data.m_fInverse[i];
-            const float t1 = ((inverse < 0.0f ? high : low) - data.m_fStart[i]) * inverse;
-            const float t2 = ((inverse < 0.0f ? low : high) - data.m_fStart[i]) * inverse;
-            if (t1 > upper || t2 < lower)
-                return;
-            if (t1 > lower)
-                lower = t1;
-            if (t2 < upper)
-                upper = t2;
-        }
-        else if (data.m_fMiddle[i] + data.m_fHalfSpan[i] < low || data.m_fMiddle[i] - data.m_fHalfSpan[i] > high)
-        {
+        const bool meets = data.m_bSlab[i] ? ClipToSlab(low, high, data.m_fStart[i], data.m_fInverse[i], lower, upper)
+                                           : SpanMeetsSlab(low, high, data.m_fMiddle[i], data.m_fHalfSpan[i]);
+        if (!meets)
             return;
-        }
     }
     ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
     ForEachChild(pRecord, [&](const Leaf* pChild) { FindForLineRecursive(pChild, data, lower, upper); });

@@ -76,28 +76,11 @@ void VisitLine(const Record* pRecord, int level, const int* pCell, const Vec3& c
                                 (fabsf(centre[i]) + data.m_v3Magnitude[i]) * k_fReachMarginOfMagnitude;
             const float low = pCell[i] == 0 ? -INFINITY : centre[i] - reach;
             const float high = pCell[i] == lastCell ? INFINITY : centre[i] + reach;
-            if (data.m_abSlab[i])
-            {
-                const float inverse = data.m_v3Inverse[i];
-                float t1 = (low - data.m_v3Start[i]) * inverse;
-                float t2 = (high - data.m_v3Start[i]) * inverse;
-                if (inverse < 0.0f)
-                {
-                    const float t = t1;
-                    t1 = t2;
-                    t2 = t;
-                }
-                if (t1 > upper || t2 < lower)
-                    return;
-                if (t1 > lower)
-                    lower = t1;
-                if (t2 < upper)
-                    upper = t2;
-            }
-            else if (data.m_v3Middle[i] + data.m_v3HalfSpan[i] < low || data.m_v3Middle[i] - data.m_v3HalfSpan[i] > high)
-            {
+            const bool meets = data.m_abSlab[i]
+                                   ? ClipToSlab(low, high, data.m_v3Start[i], data.m_v3Inverse[i], lower, upper)
+                                   : SpanMeetsSlab(low, high, data.m_v3Middle[i], data.m_v3HalfSpan[i]);
+            if (!meets)
                 return;
-            }
         }
     }
     ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);

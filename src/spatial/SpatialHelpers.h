@@ -65,6 +65,27 @@ inline void UnlinkObject(SpaceDivisionObject& object)
 }
 
 // Calls the callback for every object of the list, in list order.
+// One axis of a segment walk against a record's reach low..high. A slab axis (the segment moves along it; inverse
+// is 1 / its extent there) narrows the parameter range [lower, upper]; any other axis is the segment's middle and
+// half span there, which must reach the slab. False when nothing of the segment can meet the record.
+inline bool ClipToSlab(float low, float high, float start, float inverse, float& lower, float& upper)
+{
+    const float t1 = ((inverse < 0.0f ? high : low) - start) * inverse;
+    const float t2 = ((inverse < 0.0f ? low : high) - start) * inverse;
+    if (t1 > upper || t2 < lower)
+        return false;
+    if (t1 > lower)
+        lower = t1;
+    if (t2 < upper)
+        upper = t2;
+    return true;
+}
+
+inline bool SpanMeetsSlab(float low, float high, float middle, float halfSpan)
+{
+    return !(middle + halfSpan < low || middle - halfSpan > high);
+}
+
 inline void ReportList(SpaceDivisionObject* pObject, SpaceDivisionCallBack callback, void* pUserData)
 {
     while (pObject)
