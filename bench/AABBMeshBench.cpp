@@ -2,7 +2,7 @@
 // the same test run on every polygon in turn. The second benchmark times both on the same segments and reports
 // how many times faster the tree is (brute_over_tree), with the number of segments on which the two disagree
 // about the nearest hit (mismatches, expected 0).
-#include "kq/CollisionObjectAABBMesh.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <random>

@@ -1,7 +1,7 @@
 // The hull of 1,000 random points, on a sphere and in a box. Beside the time, each run reports the build's cost in
 // brute-force passes over the result: one pass tests every input point against every face of the hull, the least
 // work that could confirm the hull holds the cloud, measured in the same run on the same data.
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <math.h>

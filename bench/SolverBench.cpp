@@ -7,7 +7,7 @@
 //   group's full 128 by 128 matrix (every contact taken as active), formed the same way.
 // Each group is loaded, built and solved per iteration, as the world does once per group per pass. The ratios are
 // printed after the runs.
-#include "kq/PhysicsSolver.h"
+#include "kq/dynamics/PhysicsSolver.h"
 #include <benchmark/benchmark.h>
 #include <map>
 #include <random>

@@ -1,8 +1,8 @@
 // Box and segment queries of every spatial index over 10,000 objects, each beside a brute-force scan of the same
 // queries measured in the same run. A query's time includes the exact test of every candidate, since that is what
 // finding the true overlaps costs the caller; the counter vs_brute_force is the scan's time over the index's.
-#include "kq/AABB.h"
-#include "kq/SpaceDivision.h"
+#include "kq/maths/AABB.h"
+#include "kq/spatial/SpaceDivision.h"
 #include "spatial/SpaceDivisionSelect.h"
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,5 +1,5 @@
 // AABBTree.cpp
-#include "kq/AABBTree.h"
+#include "kq/collision/AABBTree.h"
 #include "collision/ShapeMaths.h"
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Collision.cpp
-#include "kq/Collision.h"
+#include "kq/collision/Collision.h"
 
 namespace KQ
 {

@@ -1,5 +1,5 @@
 // CollisionObject.cpp
-#include "kq/CollisionObject.h"
+#include "kq/collision/CollisionObject.h"
 
 namespace KQ
 {

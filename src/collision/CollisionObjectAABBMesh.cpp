@@ -1,7 +1,7 @@
 // CollisionObjectAABBMesh.cpp
-#include "kq/CollisionObjectAABBMesh.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
 #include "collision/ShapeMaths.h"
-#include "kq/CollisionObjectCachedPolyData.h"
+#include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "maths/Construct.h"
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // CollisionObjectCachedPolyData.cpp
-#include "kq/CollisionObjectCachedPolyData.h"
+#include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "collision/ShapeMaths.h"
 #include "maths/Construct.h"
 #include <new>

@@ -1,7 +1,7 @@
 // CollisionObjectCapsule.cpp
-#include "kq/CollisionObjectCapsule.h"
+#include "kq/collision/CollisionObjectCapsule.h"
 #include "collision/RoundShapes.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/Construct.h"
 
 namespace KQ

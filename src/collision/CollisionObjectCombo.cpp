@@ -1,10 +1,10 @@
 // CollisionObjectCombo.cpp
-#include "kq/CollisionObjectCombo.h"
+#include "kq/collision/CollisionObjectCombo.h"
 #include "collision/ShapeMaths.h"
-#include "kq/CollisionObjectCapsule.h"
-#include "kq/CollisionObjectCylinder.h"
-#include "kq/CollisionObjectLineList.h"
-#include "kq/CollisionObjectSphere.h"
+#include "kq/collision/CollisionObjectCapsule.h"
+#include "kq/collision/CollisionObjectCylinder.h"
+#include "kq/collision/CollisionObjectLineList.h"
+#include "kq/collision/CollisionObjectSphere.h"
 #include "maths/Construct.h"
 
 namespace KQ

@@ -2,8 +2,8 @@
 //
 // The compound builders that make one convex part. The convex is made and set up before the compound lets go of
 // its old parts, since the arguments may lie in those parts' data.
-#include "kq/CollisionObjectCombo.h"
-#include "kq/CollisionObjectConvex.h"
+#include "kq/collision/CollisionObjectCombo.h"
+#include "kq/collision/CollisionObjectConvex.h"
 
 namespace KQ
 {

@@ -2,9 +2,9 @@
 //
 // Object life, the builders and the steps that fill the record. The line test, bounds, mass and feature searches
 // are in CollisionObjectConvexQueries.cpp.
-#include "kq/CollisionObjectConvex.h"
+#include "kq/collision/CollisionObjectConvex.h"
 #include "collision/ShapeMaths.h"
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 #include "maths/Construct.h"
 #include <math.h>
 

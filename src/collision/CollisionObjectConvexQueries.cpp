@@ -1,7 +1,7 @@
 // CollisionObjectConvexQueries.cpp
 //
 // What the convex answers from its record: the line test, its box, its mass properties and the feature searches.
-#include "kq/CollisionObjectConvex.h"
+#include "kq/collision/CollisionObjectConvex.h"
 #include "collision/ShapeMaths.h"
 #include <math.h>
 

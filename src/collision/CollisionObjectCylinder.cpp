@@ -1,7 +1,7 @@
 // CollisionObjectCylinder.cpp
-#include "kq/CollisionObjectCylinder.h"
+#include "kq/collision/CollisionObjectCylinder.h"
 #include "collision/RoundShapes.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/Construct.h"
 
 namespace KQ

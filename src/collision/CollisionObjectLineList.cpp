@@ -1,7 +1,7 @@
 // CollisionObjectLineList.cpp
-#include "kq/CollisionObjectLineList.h"
+#include "kq/collision/CollisionObjectLineList.h"
 #include "collision/ShapeMaths.h"
-#include "kq/PhysicsRender.h"
+#include "kq/maths/PhysicsRender.h"
 #include "maths/Construct.h"
 
 namespace KQ

@@ -1,7 +1,7 @@
 // CollisionObjectSphere.cpp
-#include "kq/CollisionObjectSphere.h"
+#include "kq/collision/CollisionObjectSphere.h"
 #include "collision/RoundShapes.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/Construct.h"
 
 namespace KQ

@@ -2,9 +2,9 @@
 //
 // The hull record and the driver of the point build; one attempt is ConvexHullPointAttempt, the plane build is in
 // ConvexHullPlanes.cpp.
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 #include "collision/ConvexHullPointAttempt.h"
-#include "kq/RandFunc.h"
+#include "kq/maths/RandFunc.h"
 
 namespace KQ
 {

@@ -3,7 +3,7 @@
 // The hull of a region bounded by planes. Every pair of planes meets in a line that both planes hold, clipped to
 // the stretch inside every other plane; the clipped lines of one plane, walked end to start, are its face. Lines
 // start as the stretch of 200 units around the point nearest the origin, so faces must lie within that reach.
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 #include "collision/ShapeMaths.h"
 #include <math.h>
 

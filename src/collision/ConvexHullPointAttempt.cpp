@@ -5,7 +5,7 @@
 // making slivers, and flat clouds are thickened by doubling every point along the cloud's normal.
 #include "collision/ConvexHullPointAttempt.h"
 #include "collision/ShapeMaths.h"
-#include "kq/RandFunc.h"
+#include "kq/maths/RandFunc.h"
 #include <math.h>
 
 namespace KQ

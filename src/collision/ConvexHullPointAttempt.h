@@ -6,7 +6,7 @@
 // growth never leaves a dangling link; the records of removed faces and edges are reused. Nothing outlives the
 // attempt.
 #pragma once
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 
 namespace KQ
 {

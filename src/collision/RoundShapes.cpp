@@ -1,6 +1,6 @@
 // RoundShapes.cpp
 #include "collision/RoundShapes.h"
-#include "kq/CollisionObject.h"
+#include "kq/collision/CollisionObject.h"
 
 namespace KQ
 {

@@ -4,8 +4,8 @@
 // tensor from axis-aligned form onto that axis; and what the sphere, capsule and cylinder line tests share: the
 // rule by which a candidate hit replaces the one a record holds.
 #pragma once
-#include "kq/Collision.h"
-#include "kq/Mat33.h"
+#include "kq/collision/Collision.h"
+#include "kq/maths/Mat33.h"
 
 namespace KQ
 {

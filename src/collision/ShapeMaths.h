@@ -3,7 +3,7 @@
 // The small vector and box helpers that the shapes, the box tree and the hull builder share: a finiteness test, a
 // normalisation that keeps a zero vector zero, and the low and high corners of a run of points or boxes.
 #pragma once
-#include "kq/AABB.h"
+#include "kq/maths/AABB.h"
 #include <cmath>
 
 namespace KQ

@@ -1,7 +1,7 @@
 // ArticulationMatrix.cpp
-#include "kq/PhysicsSolverArticulationMatrix.h"
-#include "kq/PhysicsSolverConstraintMgr.h"
-#include "kq/PhysicsSolverJacobian.h"
+#include "kq/dynamics/PhysicsSolverArticulationMatrix.h"
+#include "kq/dynamics/PhysicsSolverConstraintMgr.h"
+#include "kq/dynamics/PhysicsSolverJacobian.h"
 #include "dynamics/SolverBlock.h"
 #include <math.h>
 #include <string.h>

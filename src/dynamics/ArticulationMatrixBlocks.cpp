@@ -1,7 +1,7 @@
 // ArticulationMatrixBlocks.cpp
 //
 // The helper matrix and vector, and the articulation matrix's block routines on them.
-#include "kq/PhysicsSolverArticulationMatrix.h"
+#include "kq/dynamics/PhysicsSolverArticulationMatrix.h"
 #include <string.h>
 
 namespace KQ

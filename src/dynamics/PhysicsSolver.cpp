@@ -1,8 +1,8 @@
 // PhysicsSolver.cpp
-#include "kq/PhysicsSolver.h"
-#include "kq/PhysicsSolverArticulationMatrix.h"
-#include "kq/PhysicsSolverConstraintMgr.h"
-#include "kq/PhysicsSolverJacobian.h"
+#include "kq/dynamics/PhysicsSolver.h"
+#include "kq/dynamics/PhysicsSolverArticulationMatrix.h"
+#include "kq/dynamics/PhysicsSolverConstraintMgr.h"
+#include "kq/dynamics/PhysicsSolverJacobian.h"
 #include "dynamics/SolverBlock.h"
 #include "maths/Construct.h"
 #include <math.h>

@@ -1,5 +1,5 @@
 // PhysicsSolverConstraintMgr.cpp
-#include "kq/PhysicsSolverConstraintMgr.h"
+#include "kq/dynamics/PhysicsSolverConstraintMgr.h"
 #include "dynamics/SolverBlock.h"
 #include <string.h>
 

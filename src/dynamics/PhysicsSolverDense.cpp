@@ -3,7 +3,7 @@
 // The solver's dense routines on row-major float matrices with a stride, and the clamped-set factor's one-row
 // updates. Nothing pivots but Gaussian elimination: the LDL^T and Cholesky routines expect a symmetric positive
 // definite matrix (LDL^T also a negative definite one).
-#include "kq/PhysicsSolver.h"
+#include "kq/dynamics/PhysicsSolver.h"
 #include <math.h>
 
 namespace KQ

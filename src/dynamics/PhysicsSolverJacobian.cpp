@@ -1,5 +1,5 @@
 // PhysicsSolverJacobian.cpp
-#include "kq/PhysicsSolverJacobian.h"
+#include "kq/dynamics/PhysicsSolverJacobian.h"
 #include "dynamics/SolverBlock.h"
 
 namespace KQ

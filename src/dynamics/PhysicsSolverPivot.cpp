@@ -4,7 +4,7 @@
 // keeps its own (clamped rows at residual 0, unclamped rows at impulse fixed), moving rows between the two sets as
 // they reach their bounds. The clamped set's matrix is kept as an LDL^T factor updated one row and column at a
 // time. The thresholds are absolute, in the mass-scaled units of the group.
-#include "kq/PhysicsSolver.h"
+#include "kq/dynamics/PhysicsSolver.h"
 #include <float.h>
 #include <math.h>
 

@@ -7,7 +7,7 @@
 // limits of any size are either within the memory manager's unsigned block size or refused before anything is
 // allocated.
 #pragma once
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <limits.h>
 #include <new>
 #include <stddef.h>

@@ -4,7 +4,7 @@
 // constant-initialised, so they hold their values from the moment the library is mapped, before any load-time code
 // of the library or of a host runs.
 #pragma once
-#include "kq/Mat33.h"
+#include "kq/maths/Mat33.h"
 
 namespace KQ
 {

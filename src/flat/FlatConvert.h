@@ -5,7 +5,7 @@
 // through gV3) and V3 vectors (whole), boxes given by centre and full size, oriented boxes whose frame is built in
 // gFRAME, Euler angles, and degrees. Pointers are not tested: the flat interface leaves null outside its contract.
 #pragma once
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include "kq/kqflat.h"
 
 namespace KQ

@@ -6,7 +6,7 @@
 // flat result may be one of the inputs. The outputs are passed straight through, so that what a function leaves
 // unwritten (an unclamped point that is not found) stays as the host had it.
 #include "flat/FlatConvert.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 
 using KQ::Vec3;
 

@@ -2,7 +2,7 @@
 //
 // What the flat matrix and frame functions share.
 #pragma once
-#include "kq/Mat33.h"
+#include "kq/maths/Mat33.h"
 
 namespace KQ
 {

@@ -1,5 +1,5 @@
 // AABB.cpp
-#include "kq/AABB.h"
+#include "kq/maths/AABB.h"
 
 namespace KQ
 {

@@ -2,7 +2,7 @@
 //
 // The library's constant vectors and matrix. They are constant-initialised (constexpr constructors), so they hold
 // their values before any load-time initialiser of the library or the host reads them.
-#include "kq/Mat33.h"
+#include "kq/maths/Mat33.h"
 
 namespace KQ
 {

@@ -4,7 +4,7 @@
 // 16 from the memory manager, constructed in place; null, with nothing constructed, when no block comes back.
 // DestroyAndFree is its end: the destructor, then the block back to the memory manager.
 #pragma once
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <new>
 
 namespace KQ

@@ -1,5 +1,5 @@
 // EulerAngles.cpp
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 
 namespace KQ
 {

@@ -2,7 +2,7 @@
 //
 // The Hermite cubic, closest points on segments, the point-in-cone test and the 2-D segment-against-box test. The
 // swept tests are in GeometrySwept.cpp.
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/GeometryHelpers.h"
 #include <math.h>
 

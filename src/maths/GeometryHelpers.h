@@ -3,7 +3,7 @@
 // The small pieces that Geometry.cpp and GeometrySwept.cpp both build on: the unit-range test and clamp of a
 // parameter, and the parameter at which one line comes nearest to another.
 #pragma once
-#include "kq/Vec3.h"
+#include "kq/maths/Vec3.h"
 
 namespace KQ
 {

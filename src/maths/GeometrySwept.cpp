@@ -2,7 +2,7 @@
 //
 // The swept tests of Geometry: a point, sphere, segment or edge moving linearly over one step against a fixed
 // sphere, segment, edge or capsule. Each works in locals and writes its three outputs together, on a hit only.
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/GeometryHelpers.h"
 #include <math.h>
 

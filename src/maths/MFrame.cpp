@@ -1,5 +1,5 @@
 // MFrame.cpp
-#include "kq/MFrame.h"
+#include "kq/maths/MFrame.h"
 
 namespace KQ
 {

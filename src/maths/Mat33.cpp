@@ -1,6 +1,6 @@
 // Mat33.cpp
-#include "kq/Mat33.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/Mat33.h"
+#include "kq/maths/EulerAngles.h"
 
 namespace KQ
 {

@@ -1,5 +1,5 @@
 // MemoryMgr.cpp
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <malloc.h>
 #include <stdlib.h>
 

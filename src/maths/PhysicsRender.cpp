@@ -1,5 +1,5 @@
 // PhysicsRender.cpp
-#include "kq/PhysicsRender.h"
+#include "kq/maths/PhysicsRender.h"
 
 namespace KQ
 {

@@ -1,5 +1,5 @@
 // RandFunc.cpp
-#include "kq/RandFunc.h"
+#include "kq/maths/RandFunc.h"
 
 namespace KQ
 {

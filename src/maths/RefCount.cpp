@@ -1,6 +1,6 @@
 // RefCount.cpp
-#include "kq/RefCount.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/RefCount.h"
+#include "kq/maths/MemoryMgr.h"
 
 namespace KQ
 {

@@ -1,6 +1,6 @@
 // String.cpp
-#include "kq/String.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/String.h"
+#include "kq/maths/MemoryMgr.h"
 #include "maths/NumberText.h"
 #include <string.h>
 

@@ -1,5 +1,5 @@
 // Vec3.cpp
-#include "kq/Vec3.h"
+#include "kq/maths/Vec3.h"
 
 namespace KQ
 {

@@ -2,7 +2,7 @@
 //
 // Set-up, the records lent by the objects, and filing: insertion by walking down from the root, removal with the
 // hand-over of leaf records between the objects of one cell and the pruning of nodes that no longer part branches.
-#include "kq/CollisionCOctree.h"
+#include "kq/spatial/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
 #include "spatial/SpatialHelpers.h"
 #include <cmath>

@@ -5,7 +5,7 @@
 // (SpatialHelpers.h) before it becomes an integer, so that no value (not a number, infinite, far outside the cube)
 // overflows one.
 #pragma once
-#include "kq/CollisionCOctree.h"
+#include "kq/spatial/CollisionCOctree.h"
 
 namespace KQ
 {

@@ -2,7 +2,7 @@
 //
 // The mapping from world floats to integer units, and the two queries: each walks down from the root and leaves a
 // record, with everything below it, once its reach rules the query out.
-#include "kq/CollisionCOctree.h"
+#include "kq/spatial/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
 #include "spatial/SpatialHelpers.h"
 

@@ -1,6 +1,6 @@
 // CollisionGrid.cpp
-#include "kq/CollisionGrid.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionGrid.h"
+#include "kq/maths/MemoryMgr.h"
 #include "spatial/SpatialHelpers.h"
 #include <math.h>
 #include <string.h>

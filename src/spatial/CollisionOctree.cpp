@@ -1,6 +1,6 @@
 // CollisionOctree.cpp: set-up, the arena's records, filing and removal. The queries are in CollisionOctreeQuery.cpp.
-#include "kq/CollisionOctree.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionOctree.h"
+#include "kq/maths/MemoryMgr.h"
 #include "spatial/SpatialHelpers.h"
 #include <stdint.h>
 #include <string.h>

@@ -1,5 +1,5 @@
 // CollisionOctreeQuery.cpp: the box and segment queries of the octree and its diagnostics.
-#include "kq/CollisionOctree.h"
+#include "kq/spatial/CollisionOctree.h"
 #include "spatial/SpatialHelpers.h"
 #include <math.h>
 

@@ -1,9 +1,9 @@
 // SpaceDivisionSelect.cpp
 #include "spatial/SpaceDivisionSelect.h"
-#include "kq/CollisionCOctree.h"
-#include "kq/CollisionGrid.h"
-#include "kq/CollisionOctree.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionCOctree.h"
+#include "kq/spatial/CollisionGrid.h"
+#include "kq/spatial/CollisionOctree.h"
+#include "kq/maths/MemoryMgr.h"
 #include "maths/Construct.h"
 
 namespace KQ

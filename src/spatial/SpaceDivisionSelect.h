@@ -4,7 +4,7 @@
 // over axes x and y, x and z, y and z. The index is allocated through the memory manager and set up from the world
 // box, the minimum cell size and the memory budget in bytes.
 #pragma once
-#include "kq/SpaceDivision.h"
+#include "kq/spatial/SpaceDivision.h"
 
 namespace KQ
 {

@@ -4,7 +4,7 @@
 // coordinate becomes a cell index or an integer unit only after it has been limited in float, so that NaN,
 // infinity or a point far outside the world never reaches an integer conversion.
 #pragma once
-#include "kq/SpaceDivision.h"
+#include "kq/spatial/SpaceDivision.h"
 
 namespace KQ
 {

@@ -1,7 +1,7 @@
 // The box tree: every box and segment query against a brute-force scan of random items, the implicit layout
 // (each node box the union of its leaves), the split rule, and the small cases: empty, one item, fewer items than
 // declared, items added after a build, nested queries and refused memory.
-#include "kq/AABBTree.h"
+#include "kq/collision/AABBTree.h"
 #include "maths/AllocationRecorder.h"
 #include "support/KQTest.h"
 #include "support/Near.h"

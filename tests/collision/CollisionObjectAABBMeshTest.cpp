@@ -1,8 +1,8 @@
 // The polygon mesh: polygon records (normal, attribute, index, the 31-corner limit), refused and degenerate
 // polygons, the line test on known triangles and against a brute-force scan, polygons added after the tree was
 // built, and the copy into the polygon cache.
-#include "kq/CollisionObjectAABBMesh.h"
-#include "kq/CollisionObjectCachedPolyData.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
+#include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "maths/AllocationRecorder.h"
 #include "support/KQTest.h"
 #include "support/Near.h"

@@ -1,7 +1,7 @@
 // The polygon cache: room in the fixed buffer (exact fits, refusals, bad counts), walking the cached polygons,
 // edge normals against the geometry, and the life of the buffer.
-#include "kq/CollisionObjectAABBMesh.h"
-#include "kq/CollisionObjectCachedPolyData.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
+#include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "maths/AllocationRecorder.h"
 #include "support/KQTest.h"
 #include "support/Near.h"

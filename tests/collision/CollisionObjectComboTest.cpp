@@ -1,10 +1,10 @@
 // The compound: parts held by reference, its box, mass by the parallel-axis rule, line tests over the parts, the
 // builders, and a compound that was never initialised acting as an empty one.
-#include "kq/CollisionObjectCapsule.h"
-#include "kq/CollisionObjectCombo.h"
-#include "kq/CollisionObjectCylinder.h"
-#include "kq/CollisionObjectLineList.h"
-#include "kq/CollisionObjectSphere.h"
+#include "kq/collision/CollisionObjectCapsule.h"
+#include "kq/collision/CollisionObjectCombo.h"
+#include "kq/collision/CollisionObjectCylinder.h"
+#include "kq/collision/CollisionObjectLineList.h"
+#include "kq/collision/CollisionObjectSphere.h"
 #include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "maths/Construct.h"

@@ -4,7 +4,7 @@
 // record's planes hold every vertex and its edge normals point into their polygons; neighbours, edges and vertex
 // neighbour lists agree with the polygons' corners; and mass properties summed over tetrahedra in double precision.
 #pragma once
-#include "kq/CollisionObjectConvex.h"
+#include "kq/collision/CollisionObjectConvex.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <map>

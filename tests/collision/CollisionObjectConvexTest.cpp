@@ -4,8 +4,8 @@
 #include "collision/CollisionObjectConvexChecks.h"
 #include "collision/ConvexHullChecks.h"
 #include "collision/ShapeChecks.h"
-#include "kq/CollisionObjectConvex.h"
-#include "kq/ConvexHull.h"
+#include "kq/collision/CollisionObjectConvex.h"
+#include "kq/collision/ConvexHull.h"
 #include "support/Near.h"
 #include "support/RefusedBlocks.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The line list: its two set-ups, SetLine, the box of its points, no mass, no line hits, and drawing through the
 // debug line pointer.
-#include "kq/CollisionObjectLineList.h"
-#include "kq/PhysicsRender.h"
+#include "kq/collision/CollisionObjectLineList.h"
+#include "kq/maths/PhysicsRender.h"
 #include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "support/KQTest.h"

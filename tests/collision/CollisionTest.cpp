@@ -1,5 +1,5 @@
 // The contact record: what Clear and Initialise reset and what they keep, and the contact type's bit field.
-#include "kq/Collision.h"
+#include "kq/collision/Collision.h"
 #include "support/Near.h"
 #include <cstdint>
 #include <cstring>

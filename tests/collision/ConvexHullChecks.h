@@ -4,7 +4,7 @@
 // neighbours, planar, convex and counter-clockwise seen from outside, Euler's formula, points inside; and
 // independent references: point clouds with a fixed seed and the exact hull volume by brute force.
 #pragma once
-#include "kq/ConvexHull.h"
+#include "kq/collision/ConvexHull.h"
 #include <gtest/gtest.h>
 #include <math.h>
 #include <map>

@@ -5,8 +5,8 @@
 #include "support/KQTest.h"
 #include "support/Near.h"
 #include "support/RefusedBlocks.h"
-#include "kq/ConvexHull.h"
-#include "kq/RandFunc.h"
+#include "kq/collision/ConvexHull.h"
+#include "kq/maths/RandFunc.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 // Sphere, capsule and cylinder: boxes, mass properties and line tests, against closed forms worked out here, a
 // brute-force scan of the cylinder's rims, and the geometry of each hit.
-#include "kq/CollisionObjectCapsule.h"
-#include "kq/CollisionObjectCylinder.h"
-#include "kq/CollisionObjectSphere.h"
-#include "kq/MemoryMgr.h"
+#include "kq/collision/CollisionObjectCapsule.h"
+#include "kq/collision/CollisionObjectCylinder.h"
+#include "kq/collision/CollisionObjectSphere.h"
+#include "kq/maths/MemoryMgr.h"
 #include "support/RefusedBlocks.h"
 #include "collision/ShapeChecks.h"
 #include "support/Near.h"

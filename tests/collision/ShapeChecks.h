@@ -4,7 +4,7 @@
 // that a record was left alone; a line-query record preset as a miss; the zero box; and mass properties that are all
 // zero.
 #pragma once
-#include "kq/Collision.h"
+#include "kq/collision/Collision.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // limits or the calling order refuse, and input that is not finite.
 #include "support/KQTest.h"
 #include "dynamics/SolverReference.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <gtest/gtest.h>
 #include <limits.h>
 

@@ -2,11 +2,11 @@
 //
 // Constraint problems for the matrix solver tests, stated as the solver's caller states them (bodies by inverse
 // mass and inverse inertia, rows by their Jacobians and right-hand sides), and the double-precision references they
-// are checked against: the matrix A = J M^-1 J^T assembled densely, Gaussian elimination, and the mixed LCP solved by
-// brute force over the active sets of its unilateral rows.
+// are checked against: the matrix A = J M^-1 J^T assembled from each row's body blocks, Gaussian elimination, and
+// the mixed LCP solved by brute force over the active sets of its unilateral rows.
 #pragma once
-#include "kq/PhysicsSolverArticulationMatrix.h"
-#include "kq/PhysicsSolverConstraintMgr.h"
+#include "kq/dynamics/PhysicsSolverArticulationMatrix.h"
+#include "kq/dynamics/PhysicsSolverConstraintMgr.h"
 #include <algorithm>
 #include <math.h>
 #include <random>
@@ -120,57 +120,87 @@ struct System
     int n = 0;
 };
 
+// One row's Jacobian as it touches bodies: at most two blocks of six (linear, then angular), by ascending body.
+struct SparseRow
+{
+    int nBlocks = 0;
+    int body[2];
+    double j[2][6];                     // the row's Jacobian on that body
+    double mj[2][6];                    // M^-1 applied to it: invMass on the linear part, the inverse inertia on
+                                        // the angular part
+};
+
+inline void AddBlock(SparseRow& row, const Problem& problem, int body, const KQ::Vec3& linear,
+                     const KQ::Vec3& angular)
+{
+    const int k = row.nBlocks++;
+    row.body[k] = body;
+    const Body& b = problem.bodies[body];
+    for (int m = 0; m < 3; ++m)
+    {
+        row.j[k][m] = linear[m];
+        row.j[k][3 + m] = angular[m];
+    }
+    for (int m = 0; m < 3; ++m)
+    {
+        row.mj[k][m] = static_cast<double>(b.fInvMass) * row.j[k][m];
+        double w = 0.0;
+        for (int q = 0; q < 3; ++q)
+            w += static_cast<double>(b.m33InvInertia[m][q]) * row.j[k][3 + q];
+        row.mj[k][3 + m] = w;
+    }
+}
+
+// A row touches at most two bodies, so A = J M^-1 J^T is assembled from blocks of six instead of full rows of
+// 6·bodies columns. The products are summed in ascending column order, leaving out only the terms of bodies a
+// row does not touch, so every entry of finite input is the value the full product gives.
 inline System Assemble(const Problem& problem)
 {
-    const int bodies = static_cast<int>(problem.bodies.size());
-    DMatrix J;
+    std::vector<SparseRow> rows;
     System s;
     for (const Constraint& c : problem.constraints)
     {
         for (const Row& row : c.rows)
         {
-            std::vector<double> j(6 * bodies, 0.0);
-            for (int k = 0; k < 3; ++k)
+            SparseRow sparse;
+            if (c.nBodyB < 0)
+                AddBlock(sparse, problem, c.nBodyA, row.v3LinearA, row.v3AngularA);
+            else if (c.nBodyB == c.nBodyA)      // one body named twice: B's Jacobian, written last, stands
+                AddBlock(sparse, problem, c.nBodyB, row.v3LinearB, row.v3AngularB);
+            else if (c.nBodyA < c.nBodyB)
             {
-                j[6 * c.nBodyA + k] = row.v3LinearA[k];
-                j[6 * c.nBodyA + 3 + k] = row.v3AngularA[k];
-                if (c.nBodyB >= 0)
-                {
-                    j[6 * c.nBodyB + k] = row.v3LinearB[k];
-                    j[6 * c.nBodyB + 3 + k] = row.v3AngularB[k];
-                }
+                AddBlock(sparse, problem, c.nBodyA, row.v3LinearA, row.v3AngularA);
+                AddBlock(sparse, problem, c.nBodyB, row.v3LinearB, row.v3AngularB);
             }
-            J.push_back(j);
+            else
+            {
+                AddBlock(sparse, problem, c.nBodyB, row.v3LinearB, row.v3AngularB);
+                AddBlock(sparse, problem, c.nBodyA, row.v3LinearA, row.v3AngularA);
+            }
+            rows.push_back(sparse);
             s.b.push_back(row.fVelocity);
             s.bilateral.push_back((c.nFlags & KQ::PhysicsSolver::SOLVER_FLAG_BILATERAL) != 0);
         }
     }
-    s.n = static_cast<int>(J.size());
-    // M^-1 J^T, column by column: per body invMass on the linear part and the inverse inertia on the angular part.
-    DMatrix MJ(s.n, std::vector<double>(6 * bodies, 0.0));
-    for (int i = 0; i < s.n; ++i)
-    {
-        for (int b = 0; b < bodies; ++b)
-        {
-            const Body& body = problem.bodies[b];
-            for (int k = 0; k < 3; ++k)
-            {
-                MJ[i][6 * b + k] = static_cast<double>(body.fInvMass) * J[i][6 * b + k];
-                double w = 0.0;
-                for (int m = 0; m < 3; ++m)
-                    w += static_cast<double>(body.m33InvInertia[k][m]) * J[i][6 * b + 3 + m];
-                MJ[i][6 * b + 3 + k] = w;
-            }
-        }
-    }
+    s.n = static_cast<int>(rows.size());
     s.A.assign(s.n, std::vector<double>(s.n, 0.0));
     for (int i = 0; i < s.n; ++i)
     {
+        const SparseRow& ri = rows[i];
         for (int k = 0; k < s.n; ++k)
         {
+            const SparseRow& rk = rows[k];
             double sum = 0.0;
-            for (int m = 0; m < 6 * bodies; ++m)
-                sum += J[i][m] * MJ[k][m];
+            for (int bi = 0; bi < ri.nBlocks; ++bi)
+            {
+                for (int bk = 0; bk < rk.nBlocks; ++bk)
+                {
+                    if (ri.body[bi] != rk.body[bk])
+                        continue;
+                    for (int m = 0; m < 6; ++m)
+                        sum += ri.j[bi][m] * rk.mj[bk][m];
+                }
+            }
             s.A[i][k] = sum;
         }
     }

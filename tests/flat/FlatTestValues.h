@@ -5,7 +5,7 @@
 // exact, since the flat functions promise the class operations' own bits.
 #pragma once
 #include "support/Near.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include "kq/kqflat.h"
 #include <random>
 #include <string.h>

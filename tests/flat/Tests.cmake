@@ -9,10 +9,12 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatVec3Test.cpp
 )
 
-# The flat names this build's deliverable exports, against the list of every flat name and the public header.
-add_test(NAME FlatNames.MatchTheListAndTheHeader
+# The flat names this build's deliverable exports, against the list of every flat name and the public headers.
+file(GLOB KQ_FLAT_FAMILY_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/kq/flat/*.h)
+add_test(NAME FlatNames.MatchTheListAndTheHeaders
          COMMAND ${CMAKE_SOURCE_DIR}/tests/flat/check-flat-names.sh $<TARGET_FILE:${KQ_LIBRARY}>
-                 ${CMAKE_SOURCE_DIR}/tests/flat/FlatNames.txt ${CMAKE_SOURCE_DIR}/include/kq/kqflat.h)
+                 ${CMAKE_SOURCE_DIR}/tests/flat/FlatNames.txt ${CMAKE_SOURCE_DIR}/include/kq/kqflat.h
+                 ${KQ_FLAT_FAMILY_HEADERS})
 
 # A host in C that does not link the library: it loads this build's deliverable by name and calls through dlsym.
 add_executable(kqflat_dlopen_host tests/flat/FlatDlopenHost.c)

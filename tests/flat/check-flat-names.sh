@@ -1,30 +1,37 @@
 #!/bin/sh
-# Checks the flat names that a built library exports against the list of every flat name and the public header.
-#   check-flat-names.sh <library> <names list> <flat header>
+# Checks the flat names that a built library exports against the list of every flat name and the public headers.
+#   check-flat-names.sh <library> <names list> <umbrella header> <family header>...
 # Fails when
 #   - a name of a built family is not exported, or not as its kind (functions as text, registers as data);
 #   - a flat name is exported with C++ mangling (a flat function defined without C linkage);
 #   - the library exports an unmangled name that the list does not hold (a misspelt flat name);
-#   - the header declares a flat name that the list does not hold, or that the library does not export.
+#   - a header declares a flat name that the list does not hold, or that the library does not export;
+#   - the umbrella header does not include a family header.
 # The names of families not yet built are only counted, as still to come.
 set -e
-library="$1"; names="$2"; header="$3"
+library="$1"; names="$2"; umbrella="$3"
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 nm -D --defined-only --format=posix "$library" > "$work/symbols"
 awk '$1 ~ /^_Z/ { print $1 }' "$work/symbols" | c++filt > "$work/demangled"
-# Every declaration in the header is one line that starts with KQ_FLAT_API; the name is the identifier before the
-# parameter list, or before the semicolon for a register.
+for family in "$@"; do
+    grep -q "^#include \"kq/flat/$(basename "$family")\"" "$umbrella" ||
+        { echo "$umbrella does not include $family"; exit 1; }
+done
+# Every declaration in a header is one line that starts with KQ_FLAT_API; the name is the identifier before the
+# parameter list, or before the array size or semicolon for a register.
 awk '/^KQ_FLAT_API/ {
         line = $0
         if (match(line, /[A-Za-z_][A-Za-z0-9_]*[ ]*\(/))
             name = substr(line, RSTART, RLENGTH)
-        else if (match(line, /[A-Za-z_][A-Za-z0-9_]*[ ]*;/))
+        else if (match(line, /[A-Za-z_][A-Za-z0-9_]*[ ]*(\[[0-9]*\])?[ ]*;/))
             name = substr(line, RSTART, RLENGTH)
+        sub(/\[.*/, "", name)
         gsub(/[ (;]/, "", name)
         print name
-    }' "$header" > "$work/declared"
+    }' "$umbrella" "$@" > "$work/declared"
 
 awk '
     FNR == 1 { input = FILENAME == ARGV[1] ? 1 : FILENAME == ARGV[2] ? 2 : FILENAME == ARGV[3] ? 3 : 4 }

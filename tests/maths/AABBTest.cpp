@@ -1,6 +1,6 @@
 // Boxes: fitting, carrying by a frame against the eight carried corners, overlap and containment at the boundary.
 #include "support/Near.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include <random>
 
 TEST(AABB, FitsTwoPoints)

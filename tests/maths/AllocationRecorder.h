@@ -5,7 +5,7 @@
 // chains to the tests' counting hook. The listener puts the tests' own hooks back after every test.
 #pragma once
 #include "support/KQTest.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <cstring>
 #include <vector>
 

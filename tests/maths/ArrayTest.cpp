@@ -1,8 +1,8 @@
 // The growable array: capacities on set-up and growth, contents across growth, element lifetime, the memory it
 // asks for, and what it does when no block comes back.
 #include "maths/AllocationRecorder.h"
-#include "kq/Array.h"
-#include "kq/Vec3.h"
+#include "kq/maths/Array.h"
+#include "kq/maths/Vec3.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>

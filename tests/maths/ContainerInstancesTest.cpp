@@ -2,9 +2,9 @@
 // parts of the library define: every operation compiles for each, and each is constructed and destroyed as its
 // kind demands (plain data left as allocated, vectors with their fourth floats 0, constructors and destructors run).
 #include "maths/AllocationRecorder.h"
-#include "kq/AABB.h"
-#include "kq/Array.h"
-#include "kq/Pool.h"
+#include "kq/maths/AABB.h"
+#include "kq/maths/Array.h"
+#include "kq/maths/Pool.h"
 #include <gtest/gtest.h>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Euler angles: the composition order against principal rotations, round trips on both sides of the gimbal,
 // the continuous update and the y wrap.
 #include "support/Near.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include <random>
 
 namespace

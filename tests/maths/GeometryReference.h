@@ -3,7 +3,7 @@
 // Double-precision reference geometry for the tests of Geometry: plain formulas and searches that share no code
 // with the library's float functions, so that agreement means something.
 #pragma once
-#include "kq/Vec3.h"
+#include "kq/maths/Vec3.h"
 #include <cmath>
 #include <random>
 

@@ -1,7 +1,7 @@
 // Geometry's swept tests: hand-computed sweeps, rejections at the edges of the step and at the thresholds, outputs
 // left alone on a miss, and random sweeps against a fine time sweep of the true contact in double precision.
 #include "support/Near.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/GeometryReference.h"
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Geometry: the thresholds' bits, the Hermite cubic, closest points on segments, the cone and the 2-D box test.
 // Closest points are checked against a double-precision search, the box test against clipping in double.
 #include "support/Near.h"
-#include "kq/Geometry.h"
+#include "kq/maths/Geometry.h"
 #include "maths/GeometryReference.h"
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The owning singly linked list: appending at the tail, and Clear destroying its elements head first.
 #include "support/KQTest.h"
-#include "kq/List.h"
-#include "kq/Mat33.h"
+#include "kq/maths/List.h"
+#include "kq/maths/Mat33.h"
 #include "maths/Construct.h"
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
 // Frames: point mapping, composition order, relative frames and inverse against point round trips and
 // hand-computed values; the OpenGL and Direct3D layouts; mirroring in a plane.
 #include "support/Near.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include <random>
 
 namespace

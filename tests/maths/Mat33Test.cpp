@@ -1,7 +1,7 @@
 // Mat33: principal rotations, axis-angle rotations, products and inverse against hand-computed values, the axis
 // and angle of a rotation, interpolation, the look-down construction and the Direct3D layout.
 #include "support/Near.h"
-#include "kq/EulerAngles.h"
+#include "kq/maths/EulerAngles.h"
 #include <random>
 
 namespace

@@ -1,6 +1,6 @@
 // The memory manager: counting, default and replaced hooks, and the refusal of hook changes while locked.
 #include "support/KQTest.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>

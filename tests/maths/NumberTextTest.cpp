@@ -1,6 +1,6 @@
 // The number texts of strings: "%d" and "%f" as the "C" locale writes them, whatever LC_NUMERIC the host set.
 #include "maths/NumberText.h"
-#include "kq/String.h"
+#include "kq/maths/String.h"
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <clocale>

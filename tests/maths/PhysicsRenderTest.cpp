@@ -2,7 +2,7 @@
 // forms.
 #include "support/Near.h"
 #include "support/KQTest.h"
-#include "kq/PhysicsRender.h"
+#include "kq/maths/PhysicsRender.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The item pool: hand-out order, giving back, the free list's links, growth by doubling blocks, item lifetime and
 // what a pool does without blocks.
 #include "maths/AllocationRecorder.h"
-#include "kq/Pool.h"
-#include "kq/Vec3.h"
+#include "kq/maths/Pool.h"
+#include "kq/maths/Vec3.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <set>

@@ -1,6 +1,6 @@
 // The random numbers: sequences from known seeds, reseeding, and the state the test support puts back.
 #include "support/KQTest.h"
-#include "kq/RandFunc.h"
+#include "kq/maths/RandFunc.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Reference counting: destruction at exactly zero, the block given back, objects with a second base.
 #include "support/KQTest.h"
-#include "kq/RefCount.h"
+#include "kq/maths/RefCount.h"
 #include "maths/Construct.h"
 #include <gtest/gtest.h>
 

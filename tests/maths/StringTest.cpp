@@ -2,7 +2,7 @@
 // their own source, the buffer rule and the shared empty buffer.
 #include "maths/AllocationRecorder.h"
 #include "support/RefusedBlocks.h"
-#include "kq/String.h"
+#include "kq/maths/String.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <utility>

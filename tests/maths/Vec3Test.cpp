@@ -1,6 +1,6 @@
 // Vec3 and Vec2: the fourth float's rules, products against hand-computed values, layout.
 #include "support/Near.h"
-#include "kq/Vec2.h"
+#include "kq/maths/Vec2.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>

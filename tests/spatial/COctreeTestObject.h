@@ -4,7 +4,7 @@
 // memory. The checker walks the tree and the spare list and verifies every link, flag and count against the blocks
 // of the objects it is given; the serialiser writes the tree's shape for scripted cases.
 #pragma once
-#include "kq/CollisionCOctree.h"
+#include "kq/spatial/CollisionCOctree.h"
 #include "spatial/IndexConformance.h"      // the stored object and the exact box and segment references
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,7 +2,7 @@
 // object in the cell of its position and within a cell of it, every large object on the large list, and every filed
 // object exactly once.
 #include "spatial/IndexConformance.h"
-#include "kq/CollisionGrid.h"
+#include "kq/spatial/CollisionGrid.h"
 #include "spatial/SpatialHelpers.h"
 #include <sstream>
 

@@ -1,8 +1,8 @@
 // The grid's own behaviour: cell counts per budget on this build, the large list, the cells a small box or a short
 // segment searches, bad axes and a failed allocation. Queries against brute force are in the conformance suite.
 #include "spatial/IndexConformance.h"
-#include "kq/CollisionGrid.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionGrid.h"
+#include "kq/maths/MemoryMgr.h"
 #include "support/KQTest.h"
 #include <gtest/gtest.h>
 #include <algorithm>

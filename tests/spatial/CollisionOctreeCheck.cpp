@@ -2,7 +2,7 @@
 // records in use plus free records equal to records carved, and every filed object exactly once, in a record whose
 // cell holds its centre and whose size fits it.
 #include "spatial/IndexConformance.h"
-#include "kq/CollisionOctree.h"
+#include "kq/spatial/CollisionOctree.h"
 #include "spatial/SpatialHelpers.h"
 #include <set>
 #include <sstream>

@@ -2,8 +2,8 @@
 // turning into full Nodes and back, pruning, the rootless and root-only budgets, the arena's moving boundary and
 // records that must never land outside the arena. Queries against brute force are in the conformance suite.
 #include "spatial/IndexConformance.h"
-#include "kq/CollisionOctree.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionOctree.h"
+#include "kq/maths/MemoryMgr.h"
 #include "support/KQTest.h"
 #include <gtest/gtest.h>
 #include <algorithm>

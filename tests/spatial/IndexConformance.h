@@ -4,7 +4,7 @@
 // oracle the queries are checked against, the list walks the white-box checkers share, and the table of index
 // factories. An index joins the suite by adding one row to the table, with a white-box checker of its own structure.
 #pragma once
-#include "kq/SpaceDivision.h"
+#include "kq/spatial/SpaceDivision.h"
 #include <map>
 #include <ostream>
 #include <string>

@@ -1,9 +1,9 @@
 // The index chosen by type, set up from the world's parameters, and null for anything it cannot make.
 #include "spatial/SpaceDivisionSelect.h"
-#include "kq/CollisionCOctree.h"
-#include "kq/CollisionGrid.h"
-#include "kq/CollisionOctree.h"
-#include "kq/MemoryMgr.h"
+#include "kq/spatial/CollisionCOctree.h"
+#include "kq/spatial/CollisionGrid.h"
+#include "kq/spatial/CollisionOctree.h"
+#include "kq/maths/MemoryMgr.h"
 #include "support/KQTest.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // KQTest.cpp
 #include "support/KQTest.h"
-#include "kq/MemoryMgr.h"
-#include "kq/PhysicsRender.h"
-#include "kq/RandFunc.h"
+#include "kq/maths/MemoryMgr.h"
+#include "kq/maths/PhysicsRender.h"
+#include "kq/maths/RandFunc.h"
 #include <malloc.h>
 #include <stdlib.h>
 

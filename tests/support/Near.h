@@ -3,7 +3,7 @@
 // Tolerance comparisons of the maths types for tests, as gtest assertion results that print both values:
 // EXPECT_TRUE(KQTest::Vec3Near(expected, actual, 1e-5f)).
 #pragma once
-#include "kq/AABB.h"
+#include "kq/maths/AABB.h"
 #include <gtest/gtest.h>
 #include <math.h>
 

@@ -4,7 +4,7 @@
 // refused call as outstanding, so on leaving the scope each refusal is squared with a Free(nullptr) and the leak
 // check sees only the blocks the library really kept.
 #pragma once
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include "support/KQTest.h"
 
 namespace KQTest

@@ -2,7 +2,7 @@
 //
 // The main of every test program: counting hooks first, then a listener that makes every test a leak check.
 #include "support/KQTest.h"
-#include "kq/MemoryMgr.h"
+#include "kq/maths/MemoryMgr.h"
 #include <gtest/gtest.h>
 
 namespace
