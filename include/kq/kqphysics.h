@@ -43,4 +43,5 @@
 #include "kq/spatial/CollisionGrid.h"
 #include "kq/spatial/CollisionOctree.h"
 #include "kq/spatial/CollisionCOctree.h"
+#include "kq/vehicles/CarTemplate.h"
 #include "kq/kqflat.h"

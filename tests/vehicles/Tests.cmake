@@ -1,1 +1,5 @@
 # Tests of src/vehicles.
+kq_add_test_program(kqtests_vehicles
+    tests/vehicles/CarTemplateCurvesTest.cpp
+    tests/vehicles/CarTemplateTest.cpp
+)
