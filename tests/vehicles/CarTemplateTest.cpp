@@ -66,6 +66,14 @@ CarTemplate::Wheel CornerWheel(int i)
     return wheel;
 }
 
+// A description begun afresh with the first count corner wheels.
+void BeginWithWheels(CarTemplate& carTemplate, int count)
+{
+    carTemplate.BeginInitialise();
+    for (int i = 0; i < count; ++i)
+        carTemplate.AddWheel(CornerWheel(i));
+}
+
 KQ::CollisionObjectSphere* NewSphere()
 {
     KQ::CollisionObjectSphere* pSphere = KQ::CollisionObjectSphere::CreateNew();
@@ -304,9 +312,7 @@ TEST_F(TemplateTest, EndInitialiseWithoutWheelsAddsNothing)
 TEST_F(TemplateTest, AfterEndInitialiseWheelsMayStillBeAddedAndASecondCallAddsASecondList)
 {
     CarTemplate& t = *m_pTemplate;
-    t.BeginInitialise();
-    t.AddWheel(CornerWheel(0));
-    t.AddWheel(CornerWheel(1));
+    BeginWithWheels(t, 2);
     t.EndInitialise();
     KQ::CollisionObjectLineList* pFirst = t.m_pCollisionObjectCombo->pLineList;
     t.AddWheel(CornerWheel(2));
@@ -352,9 +358,8 @@ TEST_F(TemplateTest, SetNumGearsOnlyLowersTheCount)
 TEST_F(TemplateTest, ZeroClearsTheEngineAndDragValuesOnly)
 {
     CarTemplate& t = *m_pTemplate;
-    t.BeginInitialise();
+    BeginWithWheels(t, 1);
     t.m_fAntiRollFudge = 0.3f;
-    t.AddWheel(CornerWheel(0));
     t.Zero();
     EXPECT_EQ(nullptr, t.m_pTorqueCurve);
     EXPECT_EQ(0.0f, t.m_fMass);
@@ -373,9 +378,7 @@ TEST_F(TemplateTest, ZeroClearsTheEngineAndDragValuesOnly)
 TEST_F(TemplateTest, FinaliseEmptiesTheTemplateAndKeepsTheGears)
 {
     CarTemplate& t = *m_pTemplate;
-    t.BeginInitialise();
-    t.AddWheel(CornerWheel(0));
-    t.AddWheel(CornerWheel(1));
+    BeginWithWheels(t, 2);
     t.EndInitialise();
     t.SetNumGears(5);
     KQ::CollisionObjectCombo* pCombo = t.m_pCollisionObjectCombo;
@@ -442,10 +445,8 @@ TEST(CarTemplateRefused, ABuildWithTooFewBlocksIsConsistentAndLeaksNothing)
         CarTemplate* pTemplate = CarTemplate::CreateNew();
         if (pTemplate)
         {
-            pTemplate->BeginInitialise();
+            BeginWithWheels(*pTemplate, 4);
             pTemplate->AddCollisionObject(pSphere);
-            for (int i = 0; i < 4; ++i)
-                pTemplate->AddWheel(CornerWheel(i));
             pTemplate->EndInitialise();
             const int wheels = CountWheels(*pTemplate);
             KQ::CollisionObjectCombo* pCombo = pTemplate->m_pCollisionObjectCombo;
@@ -476,9 +477,7 @@ TEST(CarTemplateRefused, ABuildWithTooFewBlocksIsConsistentAndLeaksNothing)
 TEST_F(TemplateTest, ARefusedEndInitialiseCanBeRepeated)
 {
     CarTemplate& t = *m_pTemplate;
-    t.BeginInitialise();
-    t.AddWheel(CornerWheel(0));
-    t.AddWheel(CornerWheel(1));
+    BeginWithWheels(t, 2);
     for (int allowed = 0; allowed < 3; ++allowed)
     {
         SCOPED_TRACE(allowed);
