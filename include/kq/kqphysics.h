@@ -35,6 +35,8 @@
 #include "kq/collision/AABBTree.h"
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/collision/CollisionObjectCachedPolyData.h"
+#include "kq/collision/PairTest.h"
+#include "kq/collision/NarrowPhase.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "kq/dynamics/PhysicsSolverHelperClasses.h"
 #include "kq/dynamics/PhysicsSolverConstraintMgr.h"

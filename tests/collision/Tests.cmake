@@ -9,6 +9,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
+    tests/collision/PairTestTablesTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp
 )
