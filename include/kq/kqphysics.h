@@ -37,6 +37,8 @@
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "kq/collision/PairTest.h"
 #include "kq/collision/NarrowPhase.h"
+#include "kq/collision/SphereCapsulePairTests.h"
+#include "kq/collision/LineListPairTests.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "kq/dynamics/PhysicsSolverHelperClasses.h"
 #include "kq/dynamics/PhysicsSolverConstraintMgr.h"

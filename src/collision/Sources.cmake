@@ -17,7 +17,9 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/PairTestTables.cpp
     src/collision/RoundShapes.cpp
+    src/collision/SphereCapsulePairTests.cpp
 )
