@@ -13,8 +13,13 @@ target_sources(kqcore PRIVATE
     src/collision/CollisionObjectCylinder.cpp
     src/collision/CollisionObjectLineList.cpp
     src/collision/CollisionObjectSphere.cpp
+    src/collision/CollisionShared.cpp
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/LineListPairTests.cpp
+    src/collision/NarrowPhase.cpp
+    src/collision/PairTestTables.cpp
     src/collision/RoundShapes.cpp
+    src/collision/SphereCapsulePairTests.cpp
 )
