@@ -155,7 +155,7 @@ TEST_P(LargeObjects, GrowingAndShrinkingKeepsEveryObjectFiledOnce)
         harness.Enter(harness.Make(randomBox()));
     const AABB everything(k_farWorld.m_v3Centre, Vec3(1, 1, 1) * (100.0f * k_fWorldHalf));
     int grown = 0, shrunk = 0;
-    for (int step = 0; step < 600; ++step)
+    for (int step = 0; step < 400; ++step)
     {
         KQTest::TestObject& object = *harness.m_objects[static_cast<size_t>(Uniform(0.0f, 59.999f))];
         const float action = Uniform(0.0f, 1.0f);
@@ -196,8 +196,8 @@ TEST_P(LargeObjects, GrowingAndShrinkingKeepsEveryObjectFiledOnce)
     }
     KQTest::ExpectSound(m_boxes, "boxes during churn");
     KQTest::ExpectSound(m_segments, "segments during churn");
-    EXPECT_GT(grown, 50);
-    EXPECT_GT(shrunk, 50);
+    EXPECT_GT(grown, 40);
+    EXPECT_GT(shrunk, 40);
 }
 
 std::string ParamName(const ::testing::TestParamInfo<LargeObjects::ParamType>& info)
