@@ -320,6 +320,8 @@ bool PhysicsSolver::Solve()
         if (!DriveRow(d))
             return false;
     }
+    if (!AllRowsWithinBounds())
+        return false;
     m_pArticulationMatrix->ApplyImpulses(m_pJacobian, m_f);
     if (!AllFinite())
         return false;

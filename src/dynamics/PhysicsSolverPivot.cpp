@@ -3,7 +3,8 @@
 // The solver's principal pivoting: each dense row in turn is driven to complementarity while every earlier row
 // keeps its own (clamped rows at residual 0, unclamped rows at impulse fixed), moving rows between the two sets as
 // they reach their bounds. The clamped set's matrix is kept as an LDL^T factor updated one row and column at a
-// time. The thresholds are absolute, in the mass-scaled units of the group.
+// time. The thresholds are absolute, in the mass-scaled units of the group. A solve ends with every row held to the
+// bounds that the clamped rows are held to while it runs.
 #include "kq/dynamics/PhysicsSolver.h"
 #include <float.h>
 #include <math.h>
@@ -13,7 +14,8 @@ namespace KQ
 namespace
 {
 constexpr float k_fUnilateralDone = -0.01f;          // a contact whose residual is above this needs no impulse
-constexpr float k_fClampedResidualFloor = -0.1f;     // fail bounds of clamped rows
+constexpr float k_fClampedResidualFloor = -0.1f;     // fail bounds: of the clamped rows while rows are driven,
+                                                     // of every row once they all are
 constexpr float k_fClampedImpulseFloor = -2.0f;
 constexpr float k_fBilateralResidualBound = 1.0f;
 constexpr float k_fStalledResponse = 0.005f;         // a row whose residual hardly moves with its impulse is dropped
@@ -42,17 +44,21 @@ void RemoveAt(int* list, int& count, int position)
 }
 } // namespace
 
+// A contact may not approach faster than its floor nor pull harder than its impulse floor; a joint row may not miss
+// its target by more than its bound. Not a number is outside every bound.
+bool PhysicsSolver::RowWithinBounds(int row) const
+{
+    if (IsBilateral(row))
+        return fabsf(m_a[row]) <= k_fBilateralResidualBound;
+    return m_a[row] >= k_fClampedResidualFloor && m_f[row] >= k_fClampedImpulseFloor;
+}
+
 bool PhysicsSolver::DriveRow(int d)
 {
-    float sum = 0.0f;
-    for (int k = 0; k <= d; ++k)
-        sum += MatrixA(d, k) * m_f[k];
-    m_a[d] = sum + m_b[d];
+    m_a[d] = RowResidual(d, d);
     for (int p = 0; p < m_nClampedCount; ++p)
     {
-        const int i = m_clamped[p];
-        if (IsBilateral(i) ? fabsf(m_a[i]) > k_fBilateralResidualBound
-                           : m_a[i] < k_fClampedResidualFloor || m_f[i] < k_fClampedImpulseFloor)
+        if (!RowWithinBounds(m_clamped[p]))
             return false;
     }
     const bool unilateral = !IsBilateral(d);
@@ -129,6 +135,30 @@ bool PhysicsSolver::DriveRow(int d)
         return true;
     }
     return false;
+}
+
+// Sum over k <= last of A[row][k] f[k], plus b[row]: the row's residual with the impulses of rows 0 to last.
+float PhysicsSolver::RowResidual(int row, int last)
+{
+    float sum = 0.0f;
+    for (int k = 0; k <= last; ++k)
+        sum += MatrixA(row, k) * m_f[k];
+    return sum + m_b[row];
+}
+
+// The pivoting watches the clamped rows only, and follows neither joint rows nor dropped rows outside them, so a
+// row left unclamped or dropped can end far from where it was left: a contact driven to approach, a joint row
+// pushed off its target by the rows after it. Once every row is driven, each row's residual is formed afresh from
+// the final impulses and held to the bounds of the clamped rows; a joint row dropped near its target counts too.
+bool PhysicsSolver::AllRowsWithinBounds()
+{
+    for (int i = 0; i < m_nRows; ++i)
+    {
+        m_a[i] = RowResidual(i, m_nRows - 1);
+        if (!RowWithinBounds(i))
+            return false;
+    }
+    return true;
 }
 
 // The impulse direction that moves d's impulse by 1 while every clamped row keeps its residual: df_d = 1 and

@@ -2,6 +2,7 @@
 //
 // Set-up, the records lent by the objects, and filing: insertion by walking down from the root, removal with the
 // hand-over of leaf records between the objects of one cell and the pruning of nodes that no longer part branches.
+// Objects larger than the cube stay out of the tree, on the large list.
 #include "kq/spatial/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
 #include "spatial/SpatialHelpers.h"
@@ -53,7 +54,10 @@ SpaceDivisionObject* ObjectOfNextSlot(SpaceDivisionObject** ppSlot, SpaceDivisio
 
 const unsigned CollisionCOctree::pnLookUp[8] = { 0, 1, 2, 4, 7, 3, 6, 5 };
 
-CollisionCOctree::CollisionCOctree() : m_v3Offset(), m_fScale(0.0f), m_pRoot(nullptr), m_pSpareList(nullptr) {}
+CollisionCOctree::CollisionCOctree()
+    : m_v3Offset(), m_fScale(0.0f), m_pRoot(nullptr), m_pSpareList(nullptr), m_pLargeList(nullptr)
+{
+}
 
 CollisionCOctree::~CollisionCOctree()
 {
@@ -63,6 +67,7 @@ CollisionCOctree::~CollisionCOctree()
 bool CollisionCOctree::Initialise(const Vec3& centre, float size)
 {
     m_pRoot = nullptr;
+    m_pLargeList = nullptr;
     m_fScale = COctreeMapping::k_fSide / size;
     const float half = 0.5f * size;
     m_v3Offset = Vec3(half - centre.x, half - centre.y, half - centre.z);
@@ -81,6 +86,7 @@ void CollisionCOctree::Finalise()
 {
     m_pRoot = nullptr;
     m_pSpareList = nullptr;
+    m_pLargeList = nullptr;
     m_v3Offset = Vec3();
     m_fScale = 0.0f;
 }
@@ -370,10 +376,15 @@ void CollisionCOctree::Add(SpaceDivisionObject& object)
     Leaf* pLeaf = GetLeaf(object);
     if (!pLeaf)
         return;
+    // The cell's half is capped at the cube's own, and an object in a cell reaches two halves from its centre at
+    // most: one whose largest half extent passes the cube's half fits no cell and goes on the large list, which a
+    // leaf of half 0 marks.
     const AABB box = object.GetCollisionGridWorldAABB();
-    const unsigned half = COctreeMapping::CellHalf(LargestMagnitude(box.m_v3HalfExtent) * m_fScale);
-    unsigned centre[3];
-    for (int i = 0; i < 3; ++i)
+    const float e = LargestMagnitude(box.m_v3HalfExtent) * m_fScale;
+    const bool large = !(e <= COctreeMapping::k_fLargestHalf);
+    const unsigned half = large ? 0u : COctreeMapping::CellHalf(e);
+    unsigned centre[3] = { 0, 0, 0 };
+    for (int i = 0; i < 3 && !large; ++i)
         centre[i] = COctreeMapping::CellCorner((box.m_v3Centre[i] + m_v3Offset[i]) * m_fScale, half) + half;
     if (object.IsFiled())
     {
@@ -384,12 +395,18 @@ void CollisionCOctree::Add(SpaceDivisionObject& object)
     }
     if (!m_pSpareList)
         return;     // the object brought no spare node: it was not taken in by InitialiseSpaceDivisionObject
-    pLeaf->m_pHead = &object;
-    object.m_pSpaceDivisionNext = nullptr;
     pLeaf->m_nHalf = half;
     for (int i = 0; i < 3; ++i)
         pLeaf->m_nCentre[i] = centre[i];
     pLeaf->m_nFlags = k_nFlagLeaf | k_nFlagOutOfTree;
+    if (large)
+    {
+        pLeaf->m_pHead = nullptr;
+        PushObject(&m_pLargeList, object);
+        return;
+    }
+    pLeaf->m_pHead = &object;
+    object.m_pSpaceDivisionNext = nullptr;
     InsertItemIntoTree(*pLeaf);
 }
 
@@ -411,6 +428,8 @@ void CollisionCOctree::Remove(SpaceDivisionObject& object)
     const bool ownLeafInTree = pOwnLeaf && !(pOwnLeaf->m_nFlags & k_nFlagOutOfTree);
     SpaceDivisionObject* pNext = object.m_pSpaceDivisionNext;
     UnlinkObject(object);
+    if (pOwnLeaf && pOwnLeaf->m_nHalf == 0)
+        return;     // from the large list, which no record heads
     if (IsRecordHeadSlot(ppSlot))
     {
         Leaf* pRecord = RecordOfHeadSlot(ppSlot);

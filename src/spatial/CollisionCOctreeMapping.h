@@ -24,9 +24,9 @@ constexpr float k_fRelativeMargin = 0x1p-22f;
 // The largest query half extent: below 2^31, so that with twice a record's half (2^31 at most) it fits 32 bits.
 constexpr float k_fLargestQueryHalf = 0x1.fffffep30f;  // the largest float below 2^31
 
-// The half of the cell that fits an object of largest half extent e (integer units): the smallest power of two not
-// below (int)e, and at least 1, so that objects smaller than one unit keep their own cells. A half extent that is
-// not a number gets the cube's cell.
+// The half of the cell that fits an object of largest half extent e (integer units, at most k_fLargestHalf: a larger
+// object fits no cell): the smallest power of two not below (int)e, and at least 1, so that objects smaller than
+// one unit keep their own cells.
 unsigned CellHalf(float e);
 
 // The corner of the cell of half `half` on one axis for the mapped coordinate v, which is limited to the cube's

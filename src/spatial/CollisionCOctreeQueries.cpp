@@ -1,7 +1,7 @@
 // CollisionCOctreeQueries.cpp
 //
-// The mapping from world floats to integer units, and the two queries: each walks down from the root and leaves a
-// record, with everything below it, once its reach rules the query out.
+// The mapping from world floats to integer units, and the two queries: each reports the large list, then walks
+// down from the root and leaves a record, with everything below it, once its reach rules the query out.
 #include "kq/spatial/CollisionCOctree.h"
 #include "spatial/CollisionCOctreeMapping.h"
 #include "spatial/SpatialHelpers.h"
@@ -62,6 +62,7 @@ void CollisionCOctree::ReportTree(const Leaf* pRecord, SpaceDivisionCallBack cal
 
 void CollisionCOctree::ForAllIntersections(const AABB& box, SpaceDivisionCallBack callback, void* pUserData)
 {
+    ReportList(m_pLargeList, callback, pUserData);
     if (!m_pRoot)
         return;
     FindData data;
@@ -96,6 +97,7 @@ void CollisionCOctree::FindRecursive(const Leaf* pRecord, const FindData& data) 
 void CollisionCOctree::ForAllIntersectionsWithLineSegment(const Vec3& start, const Vec3& end,
                                                           SpaceDivisionCallBack callback, void* pUserData)
 {
+    ReportList(m_pLargeList, callback, pUserData);
     if (!m_pRoot)
         return;
     FindForLineData data;

@@ -48,8 +48,8 @@ void AddRow(Problem& p, const KQ::Vec3& linear, const KQ::Vec3& angular, float v
 
 // Contacts only. The pivoting is exact up to its absolute tolerances (a contact counts as done at -0.01; a step
 // may pass an unclamped contact that closes slower than 0.1 per unit impulse, or within 0.1 of the driven row's
-// step), so the speeds are scaled by 10 and a small share of disagreement is allowed; every solve must succeed
-// and every answer be complementary.
+// step), so the speeds are scaled by 10 and a small share of disagreement is allowed. A solve that would leave a
+// contact approaching fails instead, and counts as disagreeing; every answer given must be complementary.
 TEST_F(PhysicsSolverTest, RandomContactGroupsMatchTheBruteForceLcp)
 {
     std::mt19937 rng(11);
@@ -66,11 +66,14 @@ TEST_F(PhysicsSolverTest, RandomContactGroupsMatchTheBruteForceLcp)
             continue;
         ++trials;
         const std::vector<double> f = Solve(p);
+        if (f.empty())
+            continue;
         ASSERT_EQ(static_cast<size_t>(s.n), f.size()) << "trial " << t;
         const std::vector<double> a = Residual(s, f);
         for (int i = 0; i < s.n; ++i)
         {
             EXPECT_GE(f[i], -1e-5 * scale) << "trial " << t << " row " << i;
+            EXPECT_GE(a[i], -0.1) << "trial " << t << " row " << i;
             EXPECT_LE(fabs(f[i] * a[i]), 1e-3 * scale * scale) << "trial " << t << " row " << i;
         }
         if (MaxDifference(f, reference) <= 1e-3 * scale)
@@ -123,7 +126,7 @@ TEST_F(PhysicsSolverTest, IndependentJointRowsHoldTheirTargets)
 // Contacts first, joint rows last: a joint row whose residual is positive is driven with a negative step, and the
 // ratio tests then have to compare steps by magnitude along it. Trials in which a row is dropped (a joint row
 // already within 0.5 of its target when its turn comes) are left out: there the solver departs from the exact
-// LCP by design.
+// LCP by design. A solve that fails, rather than leave a row outside its bounds, counts as disagreeing.
 TEST_F(PhysicsSolverTest, RandomMixedGroupsMatchTheBruteForceLcp)
 {
     std::mt19937 rng(7);
@@ -151,12 +154,20 @@ TEST_F(PhysicsSolverTest, RandomMixedGroupsMatchTheBruteForceLcp)
             continue;
         }
         ++trials;
+        if (f.empty())
+            continue;
         ASSERT_EQ(static_cast<size_t>(s.n), f.size()) << "trial " << t;
+        const std::vector<double> a = Residual(s, f);
         for (int i = 0; i < s.n; ++i)
         {
             if (!s.bilateral[i])
             {
                 EXPECT_GE(f[i], -1e-5 * scale) << "trial " << t << " row " << i;
+                EXPECT_GE(a[i], -0.1) << "trial " << t << " row " << i;
+            }
+            else
+            {
+                EXPECT_LE(fabs(a[i]), 1.0) << "trial " << t << " row " << i;
             }
         }
         if (MaxDifference(f, reference) <= 1e-3 * scale)

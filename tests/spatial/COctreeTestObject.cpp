@@ -15,6 +15,7 @@ typedef KQ::CollisionCOctree COctree;
 const unsigned char k_nNodeFlags = COctree::k_nFlagNode;
 const unsigned char k_nLeafFlags = COctree::k_nFlagLeaf;
 const unsigned char k_nFreeNodeFlags = COctree::k_nFlagNode | COctree::k_nFlagOutOfTree;
+const double k_dCubeHalf = 536870912.0;     // 2^29 integer units: the half of the cube's own cell
 
 double Wide(float value)
 {
@@ -159,22 +160,30 @@ public:
         return true;
     }
 
-    // An object's mapped box stays within two halves of its cell's centre on every axis where its centre maps
-    // inside the cube, which is what lets the queries rule records out at three halves.
+    // The largest half extent of an object's box in integer units; infinite when it is not a finite number.
+    double MappedHalf(const KQ::SpaceDivisionObject& object) const
+    {
+        const KQ::AABB box = object.GetCollisionGridWorldAABB();
+        double e = 0.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const double extent = std::fabs(Wide(box.m_v3HalfExtent[i])) * Wide(m_index.m_fScale);
+            if (!std::isfinite(extent))
+                return HUGE_VAL;
+            e = std::max(e, extent);
+        }
+        return e;
+    }
+
+    // An object in the tree fits a cell: its mapped box stays within two halves of its cell's centre on every axis
+    // where its centre maps inside the cube, which is what lets the queries rule records out at three halves.
     bool WithinReach(const KQ::SpaceDivisionObject& object, const COctree::Leaf& record)
     {
         const KQ::AABB box = object.GetCollisionGridWorldAABB();
         const double scale = Wide(m_index.m_fScale);
-        double e = 0.0;
-        for (int i = 0; i < 3; ++i)
-        {
-            const double extent = std::fabs(Wide(box.m_v3HalfExtent[i])) * scale;
-            if (!std::isfinite(extent))
-                return true;
-            e = std::max(e, extent);
-        }
-        if (e > 536870912.0)
-            return true;
+        const double e = MappedHalf(object);
+        if (e > k_dCubeHalf * (1.0 + 1.0e-6))
+            return Fail(&record, "holds object " + Name(&object) + ", larger than the cube");
         for (int i = 0; i < 3; ++i)
         {
             const double v = (Wide(box.m_v3Centre[i]) + Wide(m_index.m_v3Offset[i])) * scale;
@@ -184,6 +193,31 @@ public:
             const double reach = 2.0 * record.m_nHalf + tolerance;
             if (v - e < record.m_nCentre[i] - reach || v + e > record.m_nCentre[i] + reach)
                 return Fail(&record, "holds object " + Name(&object) + " that reaches beyond it");
+        }
+        return true;
+    }
+
+    // The large list holds objects that lent memory and are larger than the cube, each with a leaf out of the
+    // tree of half 0, met nowhere else.
+    bool WalkLargeList()
+    {
+        KQ::SpaceDivisionObject* const* ppExpected = &m_index.m_pLargeList;
+        for (KQ::SpaceDivisionObject* pObject = m_index.m_pLargeList; pObject; pObject = pObject->m_pSpaceDivisionNext)
+        {
+            const COctree::Leaf* pOwn = COctree::GetLeaf(*pObject);
+            if (!m_leafOwner.count(pOwn) || m_leafOwner[pOwn] != pObject)
+                return Fail(&m_index, "large list holds an object that lent no memory or is not filed");
+            if (!m_objects.insert(pObject).second || !m_large.insert(pObject).second)
+                return Fail(&m_index, "large list holds object " + Name(pObject) + " met before");
+            if (pObject->m_ppSpaceDivisionPrevious != ppExpected)
+                return Fail(&m_index, "large list holds object " + Name(pObject) + " with a wrong back link");
+            if (pObject->m_nSpaceDivisionMarker != 0)
+                return Fail(&m_index, "large list holds an object whose marker is not 0");
+            if (pOwn->m_nHalf != 0 || pOwn->m_nFlags != (k_nLeafFlags | COctree::k_nFlagOutOfTree))
+                return Fail(&m_index, "large list holds object " + Name(pObject) + " whose leaf has a cell");
+            if (!(MappedHalf(*pObject) >= k_dCubeHalf * (1.0 - 1.0e-6)))
+                return Fail(&m_index, "large list holds object " + Name(pObject) + ", which fits a cell");
+            ppExpected = &pObject->m_pSpaceDivisionNext;
         }
         return true;
     }
@@ -200,7 +234,8 @@ public:
     const bool m_bEveryLender;
     std::map<const void*, KQ::SpaceDivisionObject*> m_leafOwner, m_spareOwner;
     std::set<const void*> m_records;
-    std::set<const KQ::SpaceDivisionObject*> m_objects;
+    std::set<const KQ::SpaceDivisionObject*> m_objects;     // in the tree or on the large list
+    std::set<const KQ::SpaceDivisionObject*> m_large;
     int m_nNodesInTree = 0;
     std::string m_error;
 };
@@ -273,6 +308,8 @@ void COctreePopulation::Clear()
     }
     if (index.m_pRoot && !walker.Walk(index.m_pRoot, nullptr, 0))
         return ::testing::AssertionFailure() << walker.m_error << "\n" << DescribeCOctree(index);
+    if (!walker.WalkLargeList())
+        return ::testing::AssertionFailure() << walker.m_error << "\n" << DescribeCOctree(index);
     int filed = 0;
     for (KQ::SpaceDivisionObject* pObject : objects)
     {
@@ -293,7 +330,8 @@ void COctreePopulation::Clear()
         {
             ++filed;
             if (!walker.m_objects.count(pObject))
-                return ::testing::AssertionFailure() << "filed object " << Name(pObject) << " is not in the tree";
+                return ::testing::AssertionFailure() << "filed object " << Name(pObject)
+                                                     << " is neither in the tree nor on the large list";
         }
         else if (pObject->m_pSpaceDivisionNext || walker.m_objects.count(pObject))
         {
@@ -301,12 +339,13 @@ void COctreePopulation::Clear()
         }
     }
     if (walker.m_objects.size() != static_cast<size_t>(filed))
-        return ::testing::AssertionFailure() << "the tree lists " << walker.m_objects.size() << " objects, not "
-                                             << filed;
-    if (walker.m_nNodesInTree > std::max(0, filed - 1))
-        return ::testing::AssertionFailure() << walker.m_nNodesInTree << " nodes for " << filed << " objects";
-    if ((index.m_pRoot == nullptr) != (filed == 0))
-        return ::testing::AssertionFailure() << "the root does not match the " << filed << " filed objects";
+        return ::testing::AssertionFailure() << "the tree and the large list hold " << walker.m_objects.size()
+                                             << " objects, not " << filed;
+    const int inTree = filed - static_cast<int>(walker.m_large.size());
+    if (walker.m_nNodesInTree > std::max(0, inTree - 1))
+        return ::testing::AssertionFailure() << walker.m_nNodesInTree << " nodes for " << inTree << " objects";
+    if ((index.m_pRoot == nullptr) != (inTree == 0))
+        return ::testing::AssertionFailure() << "the root does not match the " << inTree << " objects in the tree";
     return ::testing::AssertionSuccess();
 }
 
@@ -317,10 +356,15 @@ void COctreePopulation::Clear()
 
 std::string DescribeCOctree(const COctree& index)
 {
-    if (!index.m_pRoot)
-        return "-";
     std::ostringstream text;
-    Describe(index.m_pRoot, text);
+    if (index.m_pRoot)
+        Describe(index.m_pRoot, text);
+    else
+        text << '-';
+    for (const KQ::SpaceDivisionObject* pObject = index.m_pLargeList; pObject; pObject = pObject->m_pSpaceDivisionNext)
+        text << (pObject == index.m_pLargeList ? " large{" : " ") << Name(pObject);
+    if (index.m_pLargeList)
+        text << '}';
     return text.str();
 }
 

@@ -64,7 +64,8 @@ public:
                                         const std::vector<KQ::SpaceDivisionObject*>& objects, bool everyLender);
 
 // The tree as text: a record is N (node) or L (leaf), the log2 of its half, its objects' ids in list order in
-// braces, and its children as octant:record in brackets, e.g. "N20{}[0:L19{1} 4:L19{2}]". Empty tree: "-".
+// braces, and its children as octant:record in brackets, e.g. "N20{}[0:L19{1} 4:L19{2}]". Empty tree: "-". The
+// large list follows when it holds objects, e.g. "L19{1} large{3 2}".
 std::string DescribeCOctree(const KQ::CollisionCOctree& index);
 
 // The ids reported by each query; a query reporting an object twice shows it twice.

@@ -222,3 +222,35 @@ TEST(CollisionCOctreeMissRate, ObjectsOutsideTheCubeAreFoundByQueriesOutThere)
     ExpectNoMisses("outside the cube, segments", segments, 1000);
 }
 } // namespace
+
+// Random worlds where one object in five is larger than the cube, centred anywhere within one and a half cube edges
+// of the centre: queries all along those objects' reach, inside the cube and beyond it, find them.
+TEST(CollisionCOctreeMissRate, ObjectsLargerThanTheCubeAreFoundAllAlongTheirReach)
+{
+    const COctreeWorld worlds[] = {
+        k_defaultWorld,
+        { "small world", Vec3(0, 0, 0), 10.0f },
+        { "world off the origin", Vec3(3000.0f, -2000.0f, 500.0f), 2000.0f },
+    };
+    MissTally boxes, segments;
+    unsigned seed = 31;
+    for (const COctreeWorld& world : worlds)
+    {
+        Scene scene(world, seed++);
+        KQ::CollisionCOctree& index = scene.m_index;
+        COctreeSampler& sampler = scene.m_sampler;
+        COctreePopulation& population = scene.m_population;
+        for (int i = 0; i < 500; ++i)
+            population.Add(i % 5 ? sampler.Box(0.7f, 1.0e-5f, 0.2f) : sampler.Box(1.5f, 0.51f, 3.0f));
+        ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
+        for (int query = 0; query < 1000; ++query)
+        {
+            boxes.Box(index, population.m_all, sampler.Box(2.5f, 1.0e-5f, 0.05f));
+            Vec3 start, end;
+            sampler.Segment(2.5f, start, end);
+            segments.Segment(index, population.m_all, start, end);
+        }
+    }
+    ExpectNoMisses("larger than the cube, boxes", boxes, 20000);
+    ExpectNoMisses("larger than the cube, segments", segments, 20000);
+}

@@ -154,6 +154,8 @@ protected:
         case 6: return Cube(0.75f, 0.25f, 0.25f, 0.25f);    // half 2^18, in octant 4 of the cell of 1
         case 7: return Cube(-100.5f, 0.5f, 0.5f, 0.5f);     // half 2^19, far from 1 along x
         case 8: return Cube(0.5f, 0.5f, 0.5f, 0.3f);        // the cell of 1
+        case 9: return Cube(0, 0, 0, 600.0f);               // larger than the cube: no cell
+        case 10: return Cube(700.0f, 0, 0, 513.0f);         // larger than the cube, centred beyond a face
         default: return Cube(0, 0, 0, 0);
         }
     }
@@ -210,6 +212,12 @@ const ScriptCase k_scriptCases[] =
     { "a node's list loses its tail",                  { "+1", "+4", "+3", "-1" }, "N19{3}[0:L18{4}]" },
     { "a node of two objects becomes the first's leaf",{ "+1", "+4", "+3", "-4" }, "L19{3 1}" },
     { "removal collapses a chain upward",              { "+1", "+2", "+4", "-1", "-4" }, "L19{2}" },
+    { "an object larger than the cube is listed apart", { "+9" },                 "- large{9}" },
+    { "large objects stay out of the tree",            { "+1", "+9", "+10", "+2" },
+      "N20{}[0:L19{1} 4:L19{2}] large{10 9}" },
+    { "filing a large object again changes nothing",   { "+9", "+10", "=9" },     "- large{10 9}" },
+    { "removing the head of the large list",           { "+1", "+9", "+10", "-10" }, "L19{1} large{9}" },
+    { "removing the tail of the large list",           { "+1", "+9", "+10", "-9" }, "L19{1} large{10}" },
 };
 
 TEST_F(COctreeScript, EveryInsertionAndRemovalCaseLeavesTheExpectedTree)
@@ -249,8 +257,8 @@ const CellCase k_cellCases[] =
       { 513 * k_nUnit, 513 * k_nUnit, 513 * k_nUnit } },
     { "a cell of the whole cube",            Cube(0, 0, 0, 300.0f),         1u << 29,
       { 1u << 29, 1u << 29, 1u << 29 } },
-    { "larger ones keep the cube's cell",    Cube(0, 0, 0, 600.0f),         1u << 29,
-      { 1u << 29, 1u << 29, 1u << 29 } },
+    { "larger ones fit no cell: half 0",     Cube(0, 0, 0, 600.0f),         0u, { 0u, 0u, 0u } },
+    { "so do larger ones beyond a face",     Cube(900.0f, 0, 0, 520.0f),    0u, { 0u, 0u, 0u } },
     { "beyond the upper face",               Cube(600.0f, 0.5f, -600.0f, 0.5f), k_nUnit / 2,
       { (1u << 30) + k_nUnit / 2, 512 * k_nUnit + k_nUnit / 2, k_nUnit / 2 } },
     { "on the upper face",                   Cube(512.0f, -512.0f, 0.5f, 0.5f), k_nUnit / 2,
@@ -273,6 +281,46 @@ TEST(CollisionCOctree, AnObjectGetsThePowerOfTwoCellThatFitsItsLargestHalfExtent
         EXPECT_EQ(std::vector<int>{ 1 }, KQTest::QueryBox(index, c.box));
         index.Remove(object);
         index.FinaliseSpaceDivisionObject(object);
+    }
+}
+
+// Objects larger than the cube of the default world (edge 2000) wherever their centres lie: a box and a segment
+// near the far end of each object's reach, inside the cube or beyond it, find it.
+struct LargeCase { const char* pName; AABB object; Vec3 v3Probe; Vec3 v3Across; };
+const LargeCase k_largeCases[] =
+{
+    { "centred beyond the upper x face, probed inside", Cube(1500, 0, 0, 1600), Vec3(-50, 0, 0), Vec3(0, 5, 0) },
+    { "centred beyond the upper x face, probed beyond the lower", Cube(1500, 0, 0, 2600), Vec3(-1050, 0, 0),
+      Vec3(0, 5, 0) },
+    { "centred beyond the lower x face, probed inside", Cube(-1500, 0, 0, 1600), Vec3(50, 0, 0), Vec3(0, 5, 0) },
+    { "centred beyond the lower x face, probed beyond the upper", Cube(-1500, 0, 0, 2600), Vec3(1050, 0, 0),
+      Vec3(0, 5, 0) },
+    { "centred beyond the upper y face", Cube(0, 1500, 0, 1600), Vec3(0, -50, 0), Vec3(5, 0, 0) },
+    { "centred beyond the upper z face", Cube(0, 0, 1500, 1600), Vec3(0, 0, -50), Vec3(5, 0, 0) },
+    { "centred on the upper x face", Cube(1000, 0, 0, 1600), Vec3(-550, 0, 0), Vec3(0, 0, 5) },
+    { "centred on the lower x face", Cube(-1000, 0, 0, 1600), Vec3(550, 0, 0), Vec3(0, 0, 5) },
+    { "centred inside, probed far beyond the upper face", Cube(900, 0, 0, 5000), Vec3(3500, 0, 0), Vec3(0, 5, 0) },
+    { "centred inside, probed far beyond the lower face", Cube(-900, 0, 0, 5000), Vec3(-3500, 0, 0),
+      Vec3(0, 5, 0) },
+    { "centred far beyond the upper faces", Cube(4000, 4000, 4000, 4500), Vec3(-300, -300, -300), Vec3(5, 0, 0) },
+};
+
+TEST(CollisionCOctree, ObjectsLargerThanTheCubeAreFoundAllAlongTheirReach)
+{
+    KQ::CollisionCOctree index;
+    ASSERT_TRUE(index.Initialise(Vec3(), 2000.0f));
+    for (const LargeCase& c : k_largeCases)
+    {
+        SCOPED_TRACE(c.pName);
+        KQTest::COctreePopulation population(index);
+        population.Add(Cube(-20, 30, 40, 1.0f));        // an ordinary object first, so that the tree is not empty
+        population.Add(c.object);
+        ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
+        const std::vector<int> meeting = { 1 };
+        EXPECT_TRUE(KQTest::ReportsEveryOverlapOnce(
+            KQTest::QueryBox(index, Cube(c.v3Probe.x, c.v3Probe.y, c.v3Probe.z, 1)), meeting)) << "box";
+        EXPECT_TRUE(KQTest::ReportsEveryOverlapOnce(
+            KQTest::QuerySegment(index, c.v3Probe - c.v3Across, c.v3Probe + c.v3Across), meeting)) << "segment";
     }
 }
 
@@ -437,6 +485,8 @@ TEST(CollisionCOctree, TheStructureCheckerCatchesEachCorruption)
     population.Add(Cube(1.5f, 0.5f, 0.5f, 0.5f));
     population.Add(Cube(0.5f, 0.5f, 0.5f, 0.4f));
     population.Add(Cube(-100.5f, 3.5f, 0.5f, 0.5f));
+    KQ::SpaceDivisionObject& large = population.Add(Cube(0, 0, 0, 600.0f));
+    KQ::CollisionCOctree::Leaf& largeLeaf = *population.m_all.back()->GetLeaf();
     index.Remove(population.Add(Cube(7, 7, 7, 1)));     // its spare node stays free
     ASSERT_TRUE(KQTest::CheckCOctree(index, population.m_all));
     ASSERT_TRUE(index.m_pRoot->m_nFlags & KQ::CollisionCOctree::k_nFlagNode);
@@ -468,6 +518,12 @@ TEST(CollisionCOctree, TheStructureCheckerCatchesEachCorruption)
         { "a free node's flags", [&] { index.m_pSpareList->m_nFlags = 1; },
           [&] { index.m_pSpareList->m_nFlags = 5; } },
         { "a lost free node", [&] { index.m_pSpareList = nullptr; }, [] {} },
+        { "a lost large object", [&] { index.m_pLargeList = nullptr; }, [&] { index.m_pLargeList = &large; } },
+        { "a large object's back link", [&] { large.m_ppSpaceDivisionPrevious = nullptr; },
+          [&] { large.m_ppSpaceDivisionPrevious = &index.m_pLargeList; } },
+        { "a large object's leaf with a cell", [&] { largeLeaf.m_nHalf = 1u << 29; }, [&] { largeLeaf.m_nHalf = 0; } },
+        { "a large object's leaf in the tree", [&] { largeLeaf.m_nFlags = KQ::CollisionCOctree::k_nFlagLeaf; },
+          [&] { largeLeaf.m_nFlags = KQ::CollisionCOctree::k_nFlagLeaf | KQ::CollisionCOctree::k_nFlagOutOfTree; } },
     };
     KQ::CollisionCOctree::Node* const pFirstFree = index.m_pSpareList;
     for (const Corruption& c : corruptions)

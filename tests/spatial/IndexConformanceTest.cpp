@@ -2,7 +2,7 @@
 // objects from below the finest cell to a large share of the world (some outside it), random boxes and segments;
 // every object whose box truly meets the query is reported, none twice, and nothing that is not filed. Churn keeps
 // a whole-world query equal to the filed set and the index's own checker satisfied after every step.
-#include "spatial/IndexConformance.h"
+#include "spatial/IndexConformanceHarness.h"
 #include "support/KQTest.h"
 #include <gtest/gtest.h>
 #include <math.h>
@@ -16,21 +16,11 @@ namespace
 {
 using KQ::AABB;
 using KQ::Vec3;
+using KQTest::ExpectSound;
+using KQTest::Harness;
+using KQTest::Scenario;
+using KQTest::Tally;
 using KQTest::TestObject;
-
-struct Scenario
-{
-    const char* pName;
-    AABB worldBox;
-    float fMinCellSize;
-    int nMaxMemory;
-    bool bSelective;                                // fine enough that queries report a small share of the objects
-};
-
-void PrintTo(const Scenario& scenario, std::ostream* pStream)
-{
-    *pStream << scenario.pName;
-}
 
 const AABB k_defaultWorld(Vec3(0, 0, 0), Vec3(1000, 1000, 1000));
 const Scenario k_scenarios[] = {
@@ -128,92 +118,6 @@ private:
     Vec3 m_av3Spots[8];
 };
 
-// The index with its objects, filed in the order the world files bodies.
-class Harness
-{
-public:
-    Harness(const KQTest::IndexFactory& factory, const Scenario& scenario) : m_factory(factory)
-    {
-        m_pIndex = factory.pCreate(scenario.worldBox, scenario.fMinCellSize, scenario.nMaxMemory);
-    }
-    ~Harness()
-    {
-        for (auto& pObject : m_objects)
-            Leave(*pObject);
-        m_factory.pDestroy(m_pIndex);
-    }
-
-    TestObject& Make(const AABB& box, float localScale = 1.0f)
-    {
-        m_objects.emplace_back(new TestObject());
-        m_objects.back()->SetBox(box, localScale);
-        return *m_objects.back();
-    }
-    void Enter(TestObject& object)
-    {
-        m_pIndex->InitialiseSpaceDivisionObject(object);
-        m_pIndex->Add(object);
-        m_filed.insert(&object);
-    }
-    void Move(TestObject& object, const AABB& box, float localScale = 1.0f)
-    {
-        m_pIndex->Remove(object);
-        object.SetBox(box, localScale);
-        m_pIndex->Add(object);
-    }
-    void Leave(TestObject& object)
-    {
-        if (!m_filed.erase(&object))
-            return;
-        m_pIndex->Remove(object);
-        m_pIndex->FinaliseSpaceDivisionObject(object);
-    }
-
-    std::string Check() const
-    {
-        return m_factory.pCheck(*m_pIndex, std::vector<const KQ::SpaceDivisionObject*>(m_filed.begin(), m_filed.end()));
-    }
-
-    KQ::SpaceDivision* m_pIndex;
-    std::vector<std::unique_ptr<TestObject>> m_objects;
-    std::set<const KQ::SpaceDivisionObject*> m_filed;
-
-private:
-    const KQTest::IndexFactory& m_factory;
-};
-
-// Tallies over many queries: true overlaps, candidates, and the faults found.
-struct Tally
-{
-    int nTrue = 0;
-    int nCandidates = 0;
-    int nMissed = 0;
-    int nTwice = 0;
-    int nStrangers = 0;
-
-    template <class Truth>
-    void Add(const Harness& harness, const KQTest::Reported& reported, Truth truth)
-    {
-        std::map<const KQ::SpaceDivisionObject*, int> counts;
-        for (const KQ::SpaceDivisionObject* pCandidate : reported.candidates)
-        {
-            if (++counts[pCandidate] == 2)
-                ++nTwice;
-            if (!harness.m_filed.count(pCandidate))
-                ++nStrangers;
-        }
-        nCandidates += static_cast<int>(reported.candidates.size());
-        for (const KQ::SpaceDivisionObject* pObject : harness.m_filed)
-        {
-            if (!truth(static_cast<const TestObject&>(*pObject).m_worldBox))
-                continue;
-            ++nTrue;
-            if (!counts.count(pObject))
-                ++nMissed;
-        }
-    }
-};
-
 void RunQueries(Harness& harness, Generator& generator, int count, Tally& boxes, Tally& segments)
 {
     for (int q = 0; q < count; ++q)
@@ -229,14 +133,6 @@ void RunQueries(Harness& harness, Generator& generator, int count, Tally& boxes,
         harness.m_pIndex->ForAllIntersectionsWithLineSegment(start, end, KQTest::Reported::CallBack, &onSegment);
         segments.Add(harness, onSegment, [&](const AABB& b) { return KQTest::SegmentMeetsBox(start, end, b); });
     }
-}
-
-void ExpectSound(const Tally& tally, const char* pWhat)
-{
-    SCOPED_TRACE(pWhat);
-    EXPECT_EQ(0, tally.nMissed) << "of " << tally.nTrue << " true overlaps";
-    EXPECT_EQ(0, tally.nTwice);
-    EXPECT_EQ(0, tally.nStrangers);
 }
 
 std::set<const KQ::SpaceDivisionObject*> WholeWorldQuery(const Harness& harness, const AABB& box, int& reportedCount)

@@ -9,6 +9,7 @@ kq_add_test_program(kqtests_spatial
     tests/spatial/CollisionGridTest.cpp
     tests/spatial/CollisionOctreeCheck.cpp
     tests/spatial/CollisionOctreeTest.cpp
+    tests/spatial/IndexConformanceLargeTest.cpp
     tests/spatial/IndexConformanceSupport.cpp
     tests/spatial/IndexConformanceTest.cpp
     tests/spatial/SpaceDivisionSelectTest.cpp

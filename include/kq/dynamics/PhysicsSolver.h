@@ -91,8 +91,9 @@ public:
 
     void SetVelocity(int constraint, int row, float value);      // the row's right-hand side b
     // False when pivoting fails (a clamped row leaves its bounds, or a row needs more than 2 (d + 1) pivots), when
-    // a tree edge's rows are dependent, when the result is not finite, or when the group was refused; the
-    // impulses are then meaningless. Once per Build.
+    // any row, clamped or not, ends outside those bounds (a contact approaching faster than 0.1 or pulling with
+    // more than 2, a joint row more than 1 from its target), when a tree edge's rows are dependent, when the
+    // result is not finite, or when the group was refused; the impulses are then meaningless. Once per Build.
     bool Solve();
     float GetImpulse(int constraint, int row) const;             // 0 for a row the group does not hold
     // Re-solves with the clamped set of the last successful Solve, after new SetVelocity values for every row;
@@ -129,6 +130,9 @@ protected:
 
     void PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects, uint64_t arenaFloats);
     bool DriveRow(int d);
+    float RowResidual(int row, int last);
+    bool RowWithinBounds(int row) const;
+    bool AllRowsWithinBounds();
     void ComputeForceDirection(int d);
     void MaxStep(int d, float& step, int& limitingRow);
     void AddTreeSpeeds();

@@ -6,7 +6,8 @@
 // the nearest such node whatever the difference in size. Each object's cell is the aligned power-of-two cube that
 // fits its largest half extent; an object reaches at most two of its cell's halves from the cell's centre, and a
 // query visits every record it cannot rule out at three halves. Objects beyond the cube are filed in the cells at
-// its faces, and queries out there still find them.
+// its faces, and queries out there still find them. An object larger than the cube fits no cell: it goes on the
+// large list, which every query reports, as the grid keeps its large objects.
 #pragma once
 #include "kq/spatial/SpaceDivision.h"
 
@@ -77,9 +78,10 @@ public:
 
     // The cube of edge `size` around `centre` maps onto [0, 2^30] on every axis. A size that is not a positive
     // finite number, or a centre that is not finite, gives a degenerate index that files every object in one
-    // cell, so that every query reports every object; Initialise returns false then.
+    // cell (or on the large list), so that every query reports every object; Initialise returns false then. Objects
+    // still filed are forgotten, as the root and the large list become null.
     bool Initialise(const Vec3& centre, float size);
-    void Finalise();                                    // root and spare list null, offset and scale 0
+    void Finalise();                                    // root, spare and large lists null, offset and scale 0
 
     // Takes in the object's spare node (the second record of its node memory); an object with no node memory is
     // ignored here and by Add.
@@ -88,7 +90,8 @@ public:
     // filed is removed first.
     void FinaliseSpaceDivisionObject(SpaceDivisionObject& object) override;
 
-    // See SpaceDivision::Add. Refiling an object whose cell has not changed does nothing.
+    // See SpaceDivision::Add. Refiling an object whose cell has not changed (or that stays on the large list) does
+    // nothing.
     void Add(SpaceDivisionObject& object) override;
     void Remove(SpaceDivisionObject& object) override;
     void ForAllIntersections(const AABB& box, SpaceDivisionCallBack callback, void* pUserData) override;
@@ -115,6 +118,9 @@ public:
     float m_fScale;                                     // 2^30/size
     Leaf* m_pRoot;                                      // a leaf or a node; null when the tree is empty
     Node* m_pSpareList;                                 // the first free node
+    // Objects whose largest half extent exceeds the cube's half (or is not a number), chained by their next links.
+    // The leaf of such an object stays out of the tree with half 0, which no cell has.
+    SpaceDivisionObject* m_pLargeList;
 
 private:
     Node* AllocNode();
