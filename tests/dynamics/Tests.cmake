@@ -1,6 +1,9 @@
 # Tests of src/dynamics.
 kq_add_test_program(kqtests_dynamics
     tests/dynamics/ArticulationMatrixTest.cpp
+    tests/dynamics/DynamicObjectLinesTest.cpp
+    tests/dynamics/DynamicObjectMotionTest.cpp
+    tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
