@@ -1,11 +1,15 @@
 // Where a body is and what its lines found: placement, the world box, the line test in world space, the probe-line
 // records with their references, and the spatial indexes' answers.
 #include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/collision/CollisionObjectCombo.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
 #include "kq/spatial/CollisionCOctree.h"
 #include "collision/ShapeChecks.h"
+#include "dynamics/BodyTestSupport.h"
+#include "dynamics/WorldStandIn.h"
+#include "support/KQTest.h"
 #include "support/Held.h"
 #include "support/Near.h"
 #include "support/RefusedBlocks.h"
@@ -16,15 +20,9 @@ namespace
 {
 using KQ::DynamicObject;
 using KQTest::Held;
+using KQTest::Turn;
 
 constexpr float k_fPi = 3.14159265f;
-
-KQ::Mat33 Turn(const KQ::Vec3& axis, float angle)
-{
-    KQ::Mat33 m;
-    m.Initialise(GetNormalised(axis), angle);
-    return m;
-}
 
 // A compound of a sphere and a line list of `lines` vertical probe lines.
 KQ::CollisionObjectCombo* NewProbedCombo(int lines)
@@ -280,6 +278,41 @@ TEST_F(LineRecords, FinaliseGivesBackEveryReference)
     EXPECT_EQ(nullptr, m_body->m_lineIntersections.GetData());
     EXPECT_EQ(1, m_ground->m_nRefCount);
     EXPECT_EQ(1, m_combo->m_nRefCount);
+}
+
+// Once the records are sized, nothing a step does to a body takes a block: motion, impulses, line hits, placement.
+TEST_F(LineRecords, StepWorkTakesNoMemory)
+{
+    KQTest::WorldStandIn world;
+    world.Attach(*m_body);
+    world.MarkMoving(*m_body);
+    m_body->SetFrame(KQ::MFrame(KQ::k_m33Identity, KQ::Vec3(0, 2, 0)));
+    KQ::Collision contact;
+    contact.pObjectA = m_body;
+    contact.pObjectB = m_ground;
+    contact.v3Normal = KQ::k_v3UnitY;
+    contact.v3Position = KQ::Vec3(0.3f, 1, 0);
+    const int before = KQTest::GetAllocCount();
+    for (int step = 0; step < 20; ++step)
+    {
+        m_body->UpdatePreviousVelocities();
+        m_body->Update(1.0f / 60.0f);
+        KQ::Optimized::DoCollision(KQ::Optimized::GetTargetSeparatingSpeed(1.0f / 60.0f, contact), contact);
+        KQ::Optimized::DoCollisionPropagated(-0.1f, 0.5f, 0.5f, contact);
+        KQ::Optimized::DoFriction(1.0f, contact);
+        KQ::Optimized::DoFrictionPropagated(-0.1f, 0.5f, contact);
+        m_body->ApplyImpulse(KQ::Vec3(0, 1, 0), KQ::Vec3(1, 2, 0));
+        m_body->ApplyVelocityToNextFrame(1.0f / 60.0f);
+        Hit(step % 2, 0.5f, 1);
+        m_body->CalculateWorldAABB();
+        m_body->ApplyNextFrame();
+        m_body->UpdateGraphics(0.0f, 0.0f);
+        m_body->ClearLineIntersections();
+        m_body->ClearCollisions();
+        m_body->SetPosition(m_body->m_frame.m_v3Translation);
+    }
+    EXPECT_EQ(before, KQTest::GetAllocCount());
+    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 // ---- Node block of the compressed octree ---------------------------------------------------------------------------

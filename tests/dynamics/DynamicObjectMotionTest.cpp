@@ -2,6 +2,7 @@
 // velocities and back, extrapolation, impulses and forces, and the movement bookkeeping.
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/ImpulseFunctions.h"
+#include "dynamics/BodyTestSupport.h"
 #include "dynamics/WorldStandIn.h"
 #include "support/Held.h"
 #include "support/Near.h"
@@ -12,34 +13,10 @@ namespace
 {
 using KQ::DynamicObject;
 using KQTest::Held;
+using KQTest::Turn;
 
 constexpr float k_fPi = 3.14159265f;
 constexpr unsigned int k_nNoDamping = DynamicObject::DYNAMIC_OBJECT_FLAG_ALL_DAMPING_DISABLED;
-
-KQ::Mat33 Turn(const KQ::Vec3& axis, float angle)
-{
-    KQ::Mat33 m;
-    m.Initialise(GetNormalised(axis), angle);
-    return m;
-}
-
-// A fixed-seed generator of floats in [0, 1).
-class Numbers
-{
-public:
-    explicit Numbers(unsigned seed) : m_nState(seed) {}
-    float Next()
-    {
-        m_nState = m_nState * 1664525u + 1013904223u;
-        return static_cast<float>(m_nState >> 8) * (1.0f / 16777216.0f);
-    }
-    float In(float low, float high) { return low + (high - low) * Next(); }
-    KQ::Vec3 InBox(float half) { return KQ::Vec3(In(-half, half), In(-half, half), In(-half, half)); }
-    KQ::Mat33 Rotation(float maxAngle) { return Turn(InBox(1.0f) + KQ::Vec3(0, 0, 1e-3f), In(0.0f, maxAngle)); }
-
-private:
-    unsigned m_nState;
-};
 
 // A sphere body off its own origin, so that the centre of mass and the frame's translation differ.
 class MotionTest : public ::testing::Test
@@ -218,7 +195,7 @@ TEST_F(MotionTest, ApplyNextFrameMakesTheNextFrameCurrentAndOrthonormal)
 TEST_F(MotionTest, VelocitiesFromARandomNextFrameReproduceItInOnePrediction)
 {
     m_body->m_nFlags = k_nNoDamping;
-    Numbers numbers(2024u);
+    KQTest::RandomMotion numbers(2024u);
     const float dt = 0.1f;
     int trials = 0;
     for (int trial = 0; trial < 200; ++trial)
@@ -270,6 +247,11 @@ TEST_F(MotionTest, StepsThatAreNotPositiveGiveNoVelocities)
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_frame.m_v3Translation, 0.0f));
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_nextFrame.m_v3Translation, 0.0f));
     }
+    // The same through Update, for a body whose velocities come from a given next frame.
+    m_body->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_FIND_VELOCITY_FROM_NEXT_FRAME;
+    m_body->Update(0.0f);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 7, 0), m_body->m_v3LinearVelocity, 0.0f));
+    m_body->m_nFlags &= ~DynamicObject::DYNAMIC_OBJECT_FLAG_FIND_VELOCITY_FROM_NEXT_FRAME;
     KQ::Mat33 broken = KQ::k_m33Identity;
     broken[2][0] = NAN;
     m_body->SetVelocitiesToMoveToFrame(KQ::MFrame(broken, KQ::Vec3()), 0.5f);

@@ -5,6 +5,7 @@
 #include "kq/collision/CollisionObjectCombo.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
+#include "dynamics/BodyTestSupport.h"
 #include "support/Held.h"
 #include "support/Near.h"
 #include "support/RefusedBlocks.h"
@@ -15,6 +16,7 @@ namespace
 {
 using KQ::DynamicObject;
 using KQTest::Held;
+using KQTest::IsFiniteMat33;
 
 constexpr unsigned int k_nRestCandidate = DynamicObject::DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
 constexpr unsigned int k_nFixed = DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS |
@@ -96,19 +98,6 @@ const LifeCase k_lifeCases[] =
       1.0e9f, 1.0e-9f, 1.0e6f, -1, 0, {} },
     { "finalised after a box", FinalisedBox, 0, 0.0f, 0.0f, MarginRadius(k_box.m_v3HalfExtent), -1, 0, {} },
 };
-
-bool IsFiniteMat33(const KQ::Mat33& m)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-        {
-            if (!std::isfinite(m[i][j]))
-                return false;
-        }
-    }
-    return true;
-}
 
 TEST(DynamicObjectLife, EachInitialisationAndFinaliseLeaveTheirFields)
 {
@@ -250,8 +239,7 @@ TEST(DynamicObjectMass, ABoxWeighsTenTimesItsVolumeWithTheSolidBoxInertia)
 // Turned a quarter about z, the box's long x side lies along the body's y axis: the two moments change places.
 TEST(DynamicObjectMass, AnOrientedBoxTurnsItsInertia)
 {
-    KQ::Mat33 quarter;
-    quarter.Initialise(KQ::k_v3UnitZ, 0.5f * k_fPi);
+    const KQ::Mat33 quarter = KQTest::Turn(KQ::k_v3UnitZ, 0.5f * k_fPi);
     Held<DynamicObject> body(DynamicObject::CreateNew());
     body->InitialiseAsAnOrientedBox(KQ::AABB(KQ::Vec3(), k_box.m_v3HalfExtent), KQ::MFrame(quarter, KQ::Vec3()));
     const float m = k_fBoxMass / 12.0f;
@@ -411,23 +399,19 @@ TEST(DynamicObjectMass, SetCollisionObjectChangedTakesOnlyWhatItIsAskedFor)
 
 TEST(DynamicObjectMass, WorldInertiaAndItsInverseFollowTheFrame)
 {
-    KQ::Mat33 tilt;
-    tilt.Initialise(GetNormalised(KQ::Vec3(1, 2, 3)), 0.7f);
     Held<DynamicObject> body(DynamicObject::CreateNew());
-    body->InitialiseAsAnOrientedBox(k_box, KQ::MFrame(tilt, KQ::Vec3()));
-    unsigned seed = 12345u;
-    auto next = [&seed]() { seed = seed * 1664525u + 1013904223u; return (seed >> 8) * (1.0f / 16777216.0f); };
+    body->InitialiseAsAnOrientedBox(k_box, KQ::MFrame(KQTest::Turn(KQ::Vec3(1, 2, 3), 0.7f), KQ::Vec3()));
+    KQTest::RandomMotion random(12345u);
     for (int trial = 0; trial < 50; ++trial)
     {
         SCOPED_TRACE(trial);
-        KQ::Mat33 rotation;
-        rotation.Initialise(GetNormalised(KQ::Vec3(next() - 0.5f, next() - 0.5f, next() - 0.5f)), 6.0f * next());
-        body->SetFrame(KQ::MFrame(rotation, KQ::Vec3(next(), next(), next())));
+        const KQ::Mat33 rotation = random.Rotation(6.0f);
+        body->SetFrame(KQ::MFrame(rotation, random.InBox(5.0f)));
         KQ::Mat33 product;
         KQ::Mat33::Mul(body->m_m33WorldInertia, body->m_m33InverseWorldInertia, product);
         EXPECT_TRUE(KQTest::Mat33Near(KQ::k_m33Identity, product, 1.0e-4f));
         // The kinetic form of a body-space turn u is the same in either space: u·I·u = (u·R)·W·(u·R).
-        const KQ::Vec3 u(next(), next(), next());
+        const KQ::Vec3 u = random.InBox(1.0f);
         const float bodyForm = Dot(u * body->m_m33BodyInertia, u);
         const KQ::Vec3 turned = u * rotation;
         EXPECT_NEAR(bodyForm, Dot(turned * body->m_m33WorldInertia, turned), bodyForm * 1.0e-4f);
