@@ -33,12 +33,6 @@ constexpr int k_anBoxFaces[6][4] =
     { 3, 0, 4, 7 },         // +x
 };
 
-bool IsFinite(const MFrame& frame)
-{
-    return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
-           IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
-}
-
 Data* CreateData()
 {
     return ConstructNew<Data>();

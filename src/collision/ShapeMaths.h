@@ -1,6 +1,6 @@
 // ShapeMaths.h
 //
-// The small vector and box helpers that the shapes, the box tree and the hull builder share: a finiteness test, a
+// The small vector and box helpers that the shapes, the box tree and the hull builder share: finiteness tests, a
 // normalisation that keeps a zero vector zero, and the low and high corners of a run of points or boxes.
 #pragma once
 #include "kq/maths/AABB.h"
@@ -11,6 +11,12 @@ namespace KQ
 inline bool IsFinite(const Vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+inline bool IsFinite(const MFrame& frame)
+{
+    return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
+           IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
 }
 
 // Vec3::Normalise would turn a zero vector into NaN; here it stays zero.

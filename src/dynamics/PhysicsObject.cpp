@@ -1,0 +1,9 @@
+// PhysicsObject.cpp
+#include "kq/dynamics/PhysicsObject.h"
+
+namespace KQ
+{
+PhysicsObject::~PhysicsObject()
+{
+}
+} // namespace KQ
