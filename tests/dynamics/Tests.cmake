@@ -1,7 +1,14 @@
 # Tests of src/dynamics.
 kq_add_test_program(kqtests_dynamics
     tests/dynamics/ArticulationMatrixTest.cpp
+    tests/dynamics/DynamicObjectLinesTest.cpp
+    tests/dynamics/DynamicObjectMotionTest.cpp
+    tests/dynamics/DynamicObjectTest.cpp
+    tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
 )
+
+# The object numbers count from the first body the process ever initialises.
+kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumberTest.cpp)
