@@ -19,6 +19,7 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexHullPointAttempt.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
+    src/collision/NarrowPhaseWorld.cpp
     src/collision/PairTestTables.cpp
     src/collision/RoundShapes.cpp
     src/collision/SphereCapsulePairTests.cpp

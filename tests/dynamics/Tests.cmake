@@ -5,10 +5,12 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectMotionTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PhysicsSetupTest.cpp
     tests/dynamics/PhysicsSolverBoundsTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsTest.cpp
 )
 
 # The object numbers count from the first body the process ever initialises.
