@@ -130,8 +130,13 @@ bool Physics::AddOrDefer(DynamicObject* pBody, bool moving)
             pWaiting->m_nDeferred = add;                    // a cancelled add, asked for again
         return true;
     }
+    // A body whose removal is under way is added again once it is out.
     if (pBody->m_bInWorld)
-        return true;
+    {
+        const DynamicObjectNode* pListed = FindNode(pBody);
+        if (!pListed || !pListed->m_bRemoving)
+            return true;
+    }
     DynamicObjectNode* pNode = NewDynamicObjectNode(pBody);
     if (!pNode)
         return false;

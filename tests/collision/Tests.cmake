@@ -12,6 +12,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
     tests/collision/NarrowPhaseTest.cpp
+    tests/collision/NarrowPhaseWorldTest.cpp
     tests/collision/PairTestTablesTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp

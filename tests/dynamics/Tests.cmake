@@ -5,11 +5,16 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectMotionTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PhysicsMovingListTest.cpp
+    tests/dynamics/PhysicsObjectsTest.cpp
+    tests/dynamics/PhysicsQueriesTest.cpp
+    tests/dynamics/PhysicsRestTest.cpp
     tests/dynamics/PhysicsSetupTest.cpp
     tests/dynamics/PhysicsSolverBoundsTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
 )
 
