@@ -11,6 +11,7 @@ using KQ::Collision;
 using KQ::CollisionGroup;
 using KQ::DynamicObject;
 using KQ::DynamicObjectPair;
+using KQ::Vec3;
 using KQTest::PairWorld;
 
 constexpr unsigned int k_nFixedA = KQ::COLLISION_FLAG_A_FIXED_THIS_STEP;
@@ -86,8 +87,7 @@ TEST(CollisionGroupBuild, APairJoinsTheGroupItsFreeBodiesChoose)
             world.AddContact(*world.Pair(*pA, *pC));
         if (c.bGroupedB)
             world.AddContact(*world.Pair(*pB, c.bSameGroup ? *pC : *pD));
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         CollisionGroup* pGroupA = pA->m_pCollisionGroup;
         CollisionGroup* pGroupB = pB->m_pCollisionGroup;
         ASSERT_EQ(c.bGroupedA, pGroupA != nullptr);
@@ -97,8 +97,7 @@ TEST(CollisionGroupBuild, APairJoinsTheGroupItsFreeBodiesChoose)
             MakeImmovable(*pB);
         DynamicObjectPair* pPair = world.Pair(*pA, *pB);
         world.AddContact(*pPair);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
 
         CollisionGroup* pGroup = pPair->m_pCollisionGroup;
         ASSERT_NE(nullptr, pGroup);
@@ -146,8 +145,7 @@ TEST(CollisionGroupBuild, MergeGroupsRefusesAtTheContactLimit)
         world.AddContact(*world.Pair(*pA, *world.AddBody()));
         DynamicObjectPair* pPair = world.Pair(*pB, *pC);
         world.AddContact(*pPair);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         CollisionGroup* pInto = pA->m_pCollisionGroup;
         CollisionGroup* pFrom = pB->m_pCollisionGroup;
         ASSERT_TRUE(pInto && pFrom && pInto != pFrom);
@@ -195,13 +193,11 @@ TEST(CollisionGroupBuild, APairThatWouldMergeGroupsOverTheLimitStaysUngrouped)
         DynamicObject* pB = world.AddBody();
         world.AddContact(*world.Pair(*pA, *world.AddBody()), KQ::Vec3(), KQ::Vec3(0, 1, 0), 4);
         world.AddContact(*world.Pair(*pB, *world.AddBody()), KQ::Vec3(), KQ::Vec3(0, 1, 0), pointsOfB - 1);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(2u, world.Groups().size());
         DynamicObjectPair* pBridge = world.Pair(*pA, *pB);
         world.AddContact(*pBridge);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         const bool bRefused = 5 + pointsOfB >= 10;
         EXPECT_EQ(bRefused ? 2u : 1u, world.Groups().size());
         EXPECT_EQ(bRefused, pBridge->m_pCollisionGroup == nullptr);
@@ -284,8 +280,7 @@ TEST(CollisionGroupBuild, FixedBitsGoOnEveryPointAndOnlyAFixedAIsTurnedRound)
         Collision* pStored = world.m_mgr.AddCollision(*pPair, touch);
         world.m_mgr.AddChainedCollision(*pStored, touch);
         world.m_mgr.AddChainedCollision(*pStored, touch);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
 
         if (c.bFreed)
         {
@@ -336,8 +331,7 @@ TEST(CollisionGroupBuild, GhostPairsAndPairsWithoutContactsStayInTheProcessedLis
     DynamicObjectPair* pGhostPair = world.Pair(*pA, *pGhost);
     world.AddContact(*pGhostPair);
     DynamicObjectPair* pEmpty = world.Pair(*pA, *world.AddBody());
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     EXPECT_TRUE(world.Groups().empty());
     EXPECT_EQ(2u, world.Processed().size());
     EXPECT_EQ(nullptr, pGhostPair->m_pCollisionGroup);
@@ -358,8 +352,7 @@ TEST(CollisionGroupBuild, AGroupLeftWithoutPointsIsDissolved)
     DynamicObjectPair* pAC = world.Pair(*pA, *pC);
     world.AddContact(*pAB);
     world.AddContact(*pAC);
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     ASSERT_EQ(1u, world.Groups().size());
     CollisionGroup* pGroup = world.Groups()[0];
 
@@ -390,8 +383,7 @@ TEST(CollisionGroupBuild, CountsAreOfPointsAndMembers)
     DynamicObject* pResting = world.AddBody(false);
     world.AddContact(*world.Pair(*pA, *world.AddBody()), KQ::Vec3(), KQ::Vec3(0, 1, 0), 3);
     world.AddContact(*world.Pair(*pA, *pResting), KQ::Vec3(), KQ::Vec3(0, 1, 0), 1);
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     ASSERT_EQ(1u, world.Groups().size());
     EXPECT_EQ(6, world.Groups()[0]->m_nNumCollisions);
     EXPECT_EQ(2, world.Groups()[0]->m_nNumObjects);      // the resting body is no member
@@ -410,8 +402,7 @@ TEST(CollisionGroupBuild, PairsThatFindNoMemberNodeStayUngrouped)
     PairWorld world(limits);
     for (int i = 0; i < 110; ++i)
         world.AddContact(*world.Pair(*world.AddBody(), *world.AddBody()));
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     EXPECT_EQ(100u, world.Groups().size());
     ASSERT_EQ(10u, world.Processed().size());
     for (DynamicObjectPair* pPair : world.Processed())
@@ -427,6 +418,42 @@ TEST(CollisionGroupBuild, PairsThatFindNoMemberNodeStayUngrouped)
     EXPECT_TRUE(world.CheckManager());
 }
 
+// Limits of nothing or next to nothing: separate pairs over several steps find what the pools allow and no more.
+TEST(CollisionGroupBuild, TinyLimitsGroupWhatTheyCanAndLeaveTheRest)
+{
+    const int k_limits[][2] = { { 0, 0 }, { 0, 4 }, { 1, 4 }, { 2, 4 }, { 3, 2 }, { 5, 6 } };
+    for (const int* pLimits : k_limits)
+    {
+        SCOPED_TRACE(testing::Message() << pLimits[0] << " contacts, " << pLimits[1] << " pairs");
+        KQTest::PairLimits limits;
+        limits.nMaxNumCollisions = pLimits[0];
+        limits.nMaxNumObjectPairs = pLimits[1];
+        PairWorld world(limits);
+        std::vector<DynamicObject*> bodies;
+        for (int i = 0; i < 12; ++i)
+            bodies.push_back(world.AddBody());
+        for (int step = 0; step < 4; ++step)
+        {
+            for (int i = 0; i < 12; i += 2)
+            {
+                if (DynamicObjectPair* pPair = bodies[i]->GetPair(*bodies[i + 1], true))
+                    world.AddContact(*pPair, Vec3(), Vec3(0, 1, 0), step % 2);
+            }
+            world.EndFinding();
+            int members = 0;
+            for (CollisionGroup* pGroup : world.Groups())
+            {
+                pGroup->SortForSolver(false, step % 2);
+                members += pGroup->m_nNumObjects;
+            }
+            EXPECT_LE(members, pLimits[0]);
+            EXPECT_TRUE(world.CheckManager());
+            world.m_mgr.Clear(step % 2 == 0);
+            EXPECT_TRUE(world.CheckManager());
+        }
+    }
+}
+
 // With a single group left in the pool, a pair that needs a new group stays out; one whose free body can join an
 // existing group still finds a node.
 TEST(CollisionGroupBuild, APairThatFindsNoGroupStaysUngrouped)
@@ -437,8 +464,7 @@ TEST(CollisionGroupBuild, APairThatFindsNoGroupStaysUngrouped)
     DynamicObject* pHub = world.AddBody();
     DynamicObjectPair* pFirst = world.Pair(*pHub, *world.AddBody(false));
     world.AddContact(*pFirst);
-    world.PopAll();
-    world.m_mgr.BuildGroups();                  // one group, one member
+    world.EndFinding();                  // one group, one member
     ASSERT_EQ(2, world.FreeGroups());
     CollisionGroup* pTaken[2] = { world.m_mgr.NewGroup(nullptr, nullptr), world.m_mgr.NewGroup(nullptr, nullptr) };
     ASSERT_TRUE(pTaken[0] && pTaken[1]);
@@ -447,8 +473,7 @@ TEST(CollisionGroupBuild, APairThatFindsNoGroupStaysUngrouped)
     DynamicObjectPair* pApart = world.Pair(*world.AddBody(), *world.AddBody());
     world.AddContact(*pJoining);
     world.AddContact(*pApart);
-    world.PopAll();
-    world.m_mgr.BuildGroups();                  // the two empty groups are dissolved after the grouping
+    world.EndFinding();                  // the two empty groups are dissolved after the grouping
     EXPECT_EQ(pHub->m_pCollisionGroup, pJoining->m_pCollisionGroup);
     EXPECT_EQ(nullptr, pApart->m_pCollisionGroup);
     EXPECT_EQ(1u, world.Groups().size());

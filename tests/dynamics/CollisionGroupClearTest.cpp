@@ -16,13 +16,6 @@ using KQTest::PairWorld;
 constexpr unsigned int k_nRestCandidate = DynamicObject::DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
 constexpr unsigned int k_nPending = DynamicObjectPair::DYNAMIC_OBJECT_PAIR_FLAG_PENDING;
 
-// One step's end: the pending pairs popped and the groups built.
-void EndFinding(PairWorld& world)
-{
-    world.PopAll();
-    world.m_mgr.BuildGroups();
-}
-
 enum Fate
 {
     RELEASED,
@@ -67,7 +60,7 @@ TEST(CollisionGroupClear, KeepsExactlyThePairsOfStillBodies)
         DynamicObjectPair* pPair = world.Pair(*pA, *pB);
         if (c.bContacts)
             world.AddContact(*pPair, Vec3(), Vec3(0, 1, 0), 1, c.bOnlyDiscarded ? KQ::COLLISION_FLAG_DISCARD : 0u);
-        EndFinding(world);
+        world.EndFinding();
         if (!c.bCandidateA)
             pA->m_nFlags &= ~k_nRestCandidate;
         if (!c.bCandidateB)
@@ -102,7 +95,7 @@ TEST(CollisionGroupClear, RegroupingResetsTheFirstPointsAndFreesDiscardedContact
     Collision* pKept = world.AddContact(*pPair, Vec3(), Vec3(0, 1, 0), 2);
     Collision* pSecond = world.AddContact(*pPair);
     world.AddContact(*pPair, Vec3(), Vec3(0, 1, 0), 3, KQ::COLLISION_FLAG_DISCARD);
-    EndFinding(world);
+    world.EndFinding();
     for (Collision* pPoint = pKept; pPoint; pPoint = pPoint->pNext)
     {
         pPoint->fImpulse = 4.0f;
@@ -144,24 +137,33 @@ const PropagationCase k_propagationCases[] = {
     { "not without contacts", false, false, false, false, false },
 };
 
+// Two bodies grouped by one pair, then changed as the row says.
+DynamicObjectPair* GroupedPair(PairWorld& world, const PropagationCase& c)
+{
+    DynamicObject* pA = world.AddBody();
+    DynamicObject* pB = world.AddBody();
+    DynamicObjectPair* pPair = world.Pair(*pA, *pB);
+    world.AddContact(*pPair);
+    world.EndFinding();
+    EXPECT_NE(nullptr, pPair->m_pCollisionGroup);
+    if (!c.bContacts)
+        world.m_mgr.FreePairCollisions(*pPair);
+    if (c.bGhostB)
+        pB->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
+    if (c.bDisabledB)
+        pB->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
+    return pPair;
+}
+
 TEST(CollisionGroupClear, DissolvingAGroupCarriesMovementAndQueuesEveryPair)
 {
     for (const PropagationCase& c : k_propagationCases)
     {
         SCOPED_TRACE(c.pName);
         PairWorld world;
-        DynamicObject* pA = world.AddBody();
-        DynamicObject* pB = world.AddBody();
-        DynamicObjectPair* pPair = world.Pair(*pA, *pB);
-        world.AddContact(*pPair);
-        EndFinding(world);
-        ASSERT_NE(nullptr, pPair->m_pCollisionGroup);
-        if (!c.bContacts)
-            world.m_mgr.FreePairCollisions(*pPair);
-        if (c.bGhostB)
-            pB->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
-        if (c.bDisabledB)
-            pB->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
+        const DynamicObjectPair* pPair = GroupedPair(world, c);
+        DynamicObject* pA = pPair->m_pObjectA;
+        DynamicObject* pB = pPair->m_pObjectB;
         pA->m_fMovement = 100.0f;
         pB->m_fMovement = 0.0f;
         world.m_mgr.Clear(false);               // without keep the queued pairs go back afterwards
@@ -173,24 +175,14 @@ TEST(CollisionGroupClear, DissolvingAGroupCarriesMovementAndQueuesEveryPair)
         EXPECT_EQ(nullptr, pB->m_pCollisionGroup);
         EXPECT_TRUE(world.CheckManager());
 
-        // The other way round, the pair kept.
+        // From B to A, the pair kept.
         PairWorld kept;
-        DynamicObject* pC = kept.AddBody();
-        DynamicObject* pD = kept.AddBody();
-        DynamicObjectPair* pKept = kept.Pair(*pC, *pD);
-        kept.AddContact(*pKept);
-        EndFinding(kept);
-        if (!c.bContacts)
-            kept.m_mgr.FreePairCollisions(*pKept);
-        if (c.bGhostB)
-            pD->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
-        if (c.bDisabledB)
-            pD->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
-        pD->m_fMovement = 100.0f;
-        pC->m_fMovement = 0.0f;
+        const DynamicObjectPair* pKept = GroupedPair(kept, c);
+        pKept->m_pObjectB->m_fMovement = 100.0f;
+        pKept->m_pObjectA->m_fMovement = 0.0f;
         kept.m_mgr.Clear(true);
-        EXPECT_EQ(c.bReachesA, pC->m_fMovement > 0.0f);
-        EXPECT_EQ(1, pC->m_nNumPairs);
+        EXPECT_EQ(c.bReachesA, pKept->m_pObjectA->m_fMovement > 0.0f);
+        EXPECT_EQ(1, pKept->m_pObjectA->m_nNumPairs);
         EXPECT_TRUE(kept.CheckManager());
     }
 }
@@ -203,7 +195,7 @@ TEST(CollisionGroupClear, APairPendingAtTheStartOfAStepMovesToTheProcessedList)
     DynamicObject* pA = world.AddBody();
     DynamicObjectPair* pTested = world.Pair(*pA, *world.AddBody());
     world.AddContact(*pTested);
-    EndFinding(world);
+    world.EndFinding();
     DynamicObjectPair* pLate = world.Pair(*pA, *world.AddBody());
     world.AddContact(*pLate);
     world.m_mgr.Clear(true);
@@ -229,7 +221,7 @@ TEST(CollisionGroupClear, AStillGhostPairIsNeverRegrouped)
     world.m_mgr.AddCollisionToPair(*pPair, contact);       // as the world stores ghost contacts
     for (int step = 0; step < 3; ++step)
     {
-        EndFinding(world);
+        world.EndFinding();
         EXPECT_EQ(nullptr, pPair->m_pCollisionGroup);
         EXPECT_EQ((std::vector<DynamicObjectPair*>{ pPair }), world.Processed());
         world.m_mgr.Clear(true);
@@ -254,7 +246,7 @@ TEST(CollisionGroupClear, AKeptPairThatFindsNoGroupStaysPendingAndIsGroupedLater
         pairs.push_back(world.Pair(*world.AddBody(), *world.AddBody()));
         world.AddContact(*pairs.back());
     }
-    EndFinding(world);
+    world.EndFinding();
     ASSERT_EQ(4u, world.Groups().size());
     ASSERT_EQ(1u, world.Processed().size());
     for (DynamicObjectPair* pPair : pairs)
@@ -269,7 +261,7 @@ TEST(CollisionGroupClear, AKeptPairThatFindsNoGroupStaysPendingAndIsGroupedLater
     DynamicObjectPair* pResting = &world.Groups()[0]->m_pPairList->m_data;
     world.SetMoving(*pResting->m_pObjectA, false);
     world.SetMoving(*pResting->m_pObjectB, false);
-    EndFinding(world);
+    world.EndFinding();
     world.m_mgr.Clear(true);
     EXPECT_NE(nullptr, pWaiting->m_pCollisionGroup);
     EXPECT_TRUE(world.CheckManager());

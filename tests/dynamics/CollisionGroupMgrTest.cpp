@@ -63,8 +63,7 @@ TEST(CollisionGroupMgrPools, ARefusedBlockLeavesThatPoolEmpty)
         if (pPair)
         {
             world.AddContact(*pPair, KQ::Vec3(), KQ::Vec3(0, 1, 0), 1);
-            world.PopAll();
-            world.m_mgr.BuildGroups();
+            world.EndFinding();
             for (KQ::CollisionGroup* pGroup : world.Groups())
                 pGroup->SortForSolver(false, 1);
             world.m_mgr.Clear(true);
@@ -80,8 +79,7 @@ TEST(CollisionGroupMgrPools, InitialiseAgainGivesBackEveryPairFirst)
     DynamicObject* pA = world.AddBody();
     DynamicObject* pB = world.AddBody();
     world.AddContact(*world.Pair(*pA, *pB));
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     ASSERT_EQ(2, pA->m_nRefCount);
     world.Rebuild();
     EXPECT_EQ(0, pA->m_nNumPairs);
@@ -99,8 +97,7 @@ TEST(CollisionGroupMgrPools, FinaliseGivesBackPairsInEveryListWithTheirContacts)
         pBody = world.AddBody();
     world.AddContact(*world.Pair(*pBodies[0], *pBodies[1]), KQ::Vec3(), KQ::Vec3(0, 1, 0), 3);
     world.AddContact(*world.Pair(*pBodies[2], *pBodies[3]));
-    world.PopAll();
-    world.m_mgr.BuildGroups();                              // a group each
+    world.EndFinding();                              // a group each
     world.Pair(*pBodies[4], *pBodies[5]);
     world.m_mgr.PopPendingPair();                           // processed, without contacts
     world.Pair(*pBodies[0], *pBodies[5]);                   // pending
@@ -262,9 +259,12 @@ const UnlinkCase k_unlinkCases[] = {
 class PairListTest : public ::testing::Test
 {
 protected:
-    // Three pending pairs, or three processed ones (popped in order: the first ends at the tail), or one grouped.
+    // In a manager set up afresh: three pending pairs, or three processed ones (popped in order: the first ends at
+    // the tail), or one grouped.
     DynamicObjectPair* Place(Where where)
     {
+        m_world.Finalise();
+        m_world.Rebuild();
         DynamicObject* pA = m_world.AddBody();
         DynamicObjectPair* pPairs[3];
         for (DynamicObjectPair*& pPair : pPairs)
@@ -278,8 +278,7 @@ protected:
         case PROCESSED_TAIL: m_world.PopAll(); return pPairs[0];
         case GROUPED:
             m_world.AddContact(*pPairs[1]);
-            m_world.PopAll();
-            m_world.m_mgr.BuildGroups();
+            m_world.EndFinding();
             return pPairs[1];
         }
         return nullptr;
@@ -293,15 +292,12 @@ TEST_F(PairListTest, RequeuePairTakesThePairFromAnyListToTheTailOfTheQueue)
     for (const UnlinkCase& c : k_unlinkCases)
     {
         SCOPED_TRACE(c.pName);
-        m_world.Finalise();
-        m_world.Rebuild();
         DynamicObjectPair* pPair = Place(c.where);
         m_world.m_mgr.RequeuePair(*pPair);
         EXPECT_EQ(nullptr, pPair->m_pCollisionGroup);
         EXPECT_EQ(pPair, m_world.Pending().back());
         EXPECT_TRUE(m_world.CheckManager());
-        while (m_world.m_mgr.PopPendingPair())      // popping to the end leaves the tails right as well
-            ;
+        m_world.PopAll();                           // popping to the end leaves the tails right as well
         EXPECT_TRUE(m_world.CheckManager());
     }
 }
@@ -311,8 +307,6 @@ TEST_F(PairListTest, ReleasePairTakesThePairFromAnyListAndBothBodies)
     for (const UnlinkCase& c : k_unlinkCases)
     {
         SCOPED_TRACE(c.pName);
-        m_world.Finalise();
-        m_world.Rebuild();
         DynamicObjectPair* pPair = Place(c.where);
         DynamicObject* pA = pPair->m_pObjectA;
         DynamicObject* pB = pPair->m_pObjectB;

@@ -153,8 +153,7 @@ bool IsFastWithFiller(const BlockedCase& c, int filler)
     world.AddContact(*pX, Vec3(), Vec3(0, 1, 0), c.nPoints - 1, c.nFlags);
     world.AddContact(*world.Pair(*pHub, *world.AddBody(false)), Vec3(), Vec3(0, 1, 0), 0, KQ::COLLISION_FLAG_JOINT);
     world.AddContact(*world.Pair(*pHub, *world.AddBody()), Vec3(), Vec3(1, 0, 0), filler - 1);
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     EXPECT_EQ(1u, world.Groups().size());
     EXPECT_TRUE(world.CheckManager());
     return !world.Groups().empty() && world.Groups()[0]->m_bUseFastSolver;
@@ -188,8 +187,7 @@ TEST(CollisionGroupPath, ABodyHeldBetweenTwoRestingBodiesIsEnclosed)
         world.AddContact(*world.Pair(*pAbove, *pBody), Vec3(), Vec3(0, 1, 0));     // from the body towards above
         if (filler > 0)
             world.AddContact(*world.Pair(*pBody, *world.AddBody()), Vec3(), Vec3(1, 0, 0), filler - 1);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(1u, world.Groups().size());
         // 2 blocked points of 2 + filler: fast while 2 + filler < 6.
         EXPECT_EQ(filler < 4, world.Groups()[0]->m_bUseFastSolver != 0);
@@ -202,8 +200,7 @@ TEST(CollisionGroupPath, ContactsThatDoNotEncloseKeepTheMatrixPath)
     PairWorld world;
     DynamicObject* pBody = world.AddBody();
     world.AddContact(*world.Pair(*pBody, *world.AddBody(false)), Vec3(), Vec3(0, 1, 0), 2);
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     ASSERT_EQ(1u, world.Groups().size());
     EXPECT_FALSE(world.Groups()[0]->m_bUseFastSolver);
     EXPECT_FALSE(world.Groups()[0]->IsTooLargeForSlowSolver());
@@ -218,8 +215,7 @@ TEST(CollisionGroupPath, ABodyForcingTheFastSolverSetsItsGroupsFlag)
         DynamicObject* pB = world.AddBody();
         (bOnB ? pB : pA)->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_FORCE_FAST_SOLVER;
         world.AddContact(*world.Pair(*pA, *pB));
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(1u, world.Groups().size());
         EXPECT_TRUE(world.Groups()[0]->m_bUseFastSolver);
         EXPECT_TRUE(world.Groups()[0]->IsTooLargeForSlowSolver());
@@ -256,8 +252,7 @@ TEST(CollisionGroupPath, AMovingImmovableBodyIsFlagged)
         pPlatform->m_v3AngularVelocity = c.v3Angular;
         world.AddContact(*world.Pair(*pBody, *pPlatform), Vec3(), Vec3(0, 1, 0), 0,
                          c.bImmovableBit ? KQ::COLLISION_FLAG_B_IMMOVABLE : 0u);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(1u, world.Groups().size());
         EXPECT_EQ(c.bFlagged, world.Groups()[0]->m_bFixedObjectMoving != 0);
     }
@@ -282,8 +277,7 @@ TEST(CollisionGroupPath, AMovingImmovableBodyIsLookedForOnlyWhileBothFlagsAreCle
         DynamicObjectPair* pSecond = world.Pair(*pHub, bForcedFirst ? *pPlatform : *pForcing);
         world.AddContact(*pFirst);
         world.AddContact(*pSecond);
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(1u, world.Groups().size());
         CollisionGroup* pGroup = world.Groups()[0];
         ASSERT_EQ((std::vector<DynamicObjectPair*>{ pFirst, pSecond }), PairWorld::Pairs(pGroup->m_pPairList));

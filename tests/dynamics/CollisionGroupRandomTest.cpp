@@ -115,8 +115,7 @@ private:
 
     const char* Build()
     {
-        m_world.PopAll();
-        m_world.m_mgr.BuildGroups();
+        m_world.EndFinding();
         for (CollisionGroup* pGroup : m_world.Groups())
             pGroup->SortForSolver(false, Below(2));
         return "build";

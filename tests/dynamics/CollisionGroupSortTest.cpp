@@ -98,8 +98,7 @@ TEST(CollisionGroupSort, EveryCallDrawsThreeRandomNumbers)
     world.AddContact(*world.Pair(*pA, *world.AddBody()));
     DynamicObject* pB = world.AddBody();
     world.AddContact(*world.Pair(*pB, *world.AddBody()), Vec3(), Vec3(0, 1, 0), 1);
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     ASSERT_EQ(2u, world.Groups().size());
     CollisionGroup unbound;                     // no settings: sorts nothing
     std::vector<std::pair<CollisionGroup*, int>> calls = {
@@ -139,8 +138,7 @@ TEST(CollisionGroupSort, AStacksLowestContactsComeFirst)
             const Vec3 at = bSideways ? Vec3(height, 0.3f, -0.2f) : Vec3(0.3f, height, -0.2f);
             world.AddContact(*world.Pair(*stack[level + 1], *stack[level]), at, Vec3(0, 1, 0), 2);
         }
-        world.PopAll();
-        world.m_mgr.BuildGroups();
+        world.EndFinding();
         ASSERT_EQ(1u, world.Groups().size());
         CollisionGroup& group = *world.Groups()[0];
         group.SortForSolver(false, 0);
@@ -172,14 +170,36 @@ TEST(CollisionGroupSort, PairsAreKeyedByTheMeanHeightOfTheirFirstPoints)
     world.AddContact(*pEmpty);
     DynamicObjectPair* pLow = world.Pair(*pHub, *world.AddBody());
     world.AddContact(*pLow, Vec3(0, -1, 0));
-    world.PopAll();
-    world.m_mgr.BuildGroups();
+    world.EndFinding();
     world.m_mgr.FreePairCollisions(*pEmpty);
     CollisionGroup& group = *pHub->m_pCollisionGroup;
     // The jitter moves each component of g = (0, -1, 0) by up to 0.2; with every point on the y axis the keys are
     // the heights times one factor in [0.8, 1.2].
     group.SortForSolver(false, 0);
     EXPECT_EQ((std::vector<DynamicObjectPair*>{ pLow, pEmpty, pMean, pChained }), PairWorld::Pairs(group.m_pPairList));
+    EXPECT_TRUE(world.CheckManager());
+}
+
+// The scratch is sized from the manager's own pools: a star of four pairs has five members, more than the pair
+// limit and the moving limit, and they are all sorted.
+TEST(CollisionGroupSort, TheScratchHoldsEveryMemberWhateverTheOtherLimits)
+{
+    KQTest::PairLimits limits;
+    limits.nMaxNumObjectPairs = 4;
+    PairWorld world(limits);
+    world.m_world.m_globals.m_nMaxNumMovingObjects = 0;
+    std::vector<DynamicObject*> bodies;
+    for (int i = 0; i < 5; ++i)
+        bodies.push_back(world.AddBody());
+    for (int i : { 3, 1, 4, 2 })
+        world.AddContact(*world.Pair(*bodies[0], *bodies[i]));
+    world.EndFinding();
+    ASSERT_EQ(1u, world.Groups().size());
+    CollisionGroup& group = *world.Groups()[0];
+    ASSERT_EQ(5, group.m_nNumObjects);
+    EXPECT_GE(world.m_mgr.m_nNumSortRecords, 5);
+    group.SortForSolver(false, 0);
+    EXPECT_EQ(bodies, PairWorld::Members(group));
     EXPECT_TRUE(world.CheckManager());
 }
 
@@ -196,8 +216,7 @@ protected:
         // A ring of pairs made in an order that leaves the member list unsorted.
         for (int i : { 3, 0, 4, 2, 1 })
             m_world.AddContact(*m_world.Pair(*m_members[i], *m_members[(i + 1) % 5]));
-        m_world.PopAll();
-        m_world.m_mgr.BuildGroups();
+        m_world.EndFinding();
         ASSERT_EQ(1u, m_world.Groups().size());
         m_pGroup = m_world.Groups()[0];
         ASSERT_EQ(5, m_pGroup->m_nNumObjects);

@@ -178,8 +178,7 @@ TEST(DynamicObjectPairs, ReleaseAllPairsGivesBackEveryPairWhereverItIs)
     DynamicObject* pD = world.AddBody();
     world.AddContact(*world.Pair(*pA, *pB), KQ::Vec3(), KQ::Vec3(0, 1, 0), 2);
     world.AddContact(*world.Pair(*pC, *pA));
-    world.PopAll();
-    world.m_mgr.BuildGroups();                  // two pairs in a group
+    world.EndFinding();                  // two pairs in a group
     world.Pair(*pD, *pA);                       // one pending
     world.Pair(*pB, *pC);
     ASSERT_EQ(3, pA->m_nNumPairs);

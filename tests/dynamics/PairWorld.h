@@ -74,6 +74,12 @@ public:
         while (m_mgr.PopPendingPair())
             ;
     }
+    // The end of collision finding: every pending pair popped, then the groups built.
+    void EndFinding()
+    {
+        PopAll();
+        m_mgr.BuildGroups();
+    }
 
     WorldStandIn m_world;
     KQ::CollisionGroupMgr m_mgr;
