@@ -12,9 +12,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectPairsTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
-    tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsSolverTest.cpp
 )
 
