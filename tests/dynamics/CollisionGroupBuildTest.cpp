@@ -326,8 +326,7 @@ TEST(CollisionGroupBuild, GhostPairsAndPairsWithoutContactsStayInTheProcessedLis
 {
     PairWorld world;
     DynamicObject* pA = world.AddBody();
-    DynamicObject* pGhost = world.AddBody();
-    pGhost->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
+    DynamicObject* pGhost = world.AddGhost();
     DynamicObjectPair* pGhostPair = world.Pair(*pA, *pGhost);
     world.AddContact(*pGhostPair);
     DynamicObjectPair* pEmpty = world.Pair(*pA, *world.AddBody());

@@ -214,8 +214,7 @@ TEST(CollisionGroupClear, AStillGhostPairIsNeverRegrouped)
 {
     PairWorld world;
     DynamicObject* pBody = world.AddBody();
-    DynamicObject* pGhost = world.AddBody();
-    pGhost->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
+    DynamicObject* pGhost = world.AddGhost();
     DynamicObjectPair* pPair = world.Pair(*pBody, *pGhost);
     Collision contact;
     world.m_mgr.AddCollisionToPair(*pPair, contact);       // as the world stores ghost contacts

@@ -39,6 +39,13 @@ public:
     // A unit sphere body at the position, reaching the manager; moving (a moving-list node, IN_MOVING_LIST) when
     // asked. Rest candidate, as every fresh body is.
     KQ::DynamicObject* AddBody(bool moving = true, const KQ::Vec3& position = KQ::Vec3());
+    // A moving ghost: its contacts are reported, never grouped or solved.
+    KQ::DynamicObject* AddGhost()
+    {
+        KQ::DynamicObject* pGhost = AddBody();
+        pGhost->m_nFlags |= KQ::DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
+        return pGhost;
+    }
     // A body on an empty polygon mesh: movement-disabled, of infinite mass, never moving.
     KQ::DynamicObject* AddMeshBody();
     void SetMoving(KQ::DynamicObject& body, bool moving);
