@@ -253,6 +253,31 @@ TEST_F(MovingListTest, AWakeUpEntersEveryRestingBodyTheIndexReports)
     EXPECT_EQ(nullptr, pNear->m_pMovingListNode);
 }
 
+// A moving callback of the wake-up removes a body the wake-up has yet to reach: the removal waits for the wake-up,
+// and the body it woke meanwhile leaves without keeping a node.
+TEST_F(MovingListTest, AWakeUpsCallbackMayRemoveABodyStillOnItsList)
+{
+    DynamicObject* pFirst = m_world.AddSphere(Vec3(1, 0, 0), false);
+    DynamicObject* pSecond = m_world.AddSphere(Vec3(-1, 0, 0), false);
+    DynamicObject* pRemoved = nullptr;
+    m_log.m_action = [&](char kind, DynamicObject* pBody) {
+        if (kind == 'm' && !pRemoved)
+        {
+            pRemoved = pBody == pFirst ? pSecond : pFirst;
+            m_world->RemoveDynamicObject(pRemoved);
+        }
+    };
+    m_world->WakeUpAllIntersectingObjects(KQ::AABB(Vec3(), Vec3(3, 3, 3)));
+    m_log.m_action = nullptr;
+    ASSERT_NE(nullptr, pRemoved);
+    DynamicObject* pKept = pRemoved == pFirst ? pSecond : pFirst;
+    EXPECT_EQ(0, pRemoved->m_bInWorld);
+    EXPECT_EQ(1, pRemoved->m_nRefCount);
+    EXPECT_EQ(nullptr, pRemoved->m_pMovingListNode);
+    EXPECT_EQ(std::vector<DynamicObject*>{ pKept }, KQTest::MovingBodies(*m_world));
+    EXPECT_EQ((Events{ { 'm', pKept }, { 'm', pRemoved }, { 'r', pRemoved } }), m_log.m_events);
+}
+
 // A wake-up or box query from a wake-up's own callback would rethread its list: it does nothing.
 TEST_F(MovingListTest, AWakeUpNestedInAWakeUpDoesNothing)
 {
