@@ -36,17 +36,6 @@ protected:
         m_log.Install(*m_world);
     }
 
-    // A stored contact between the two bodies, so that both have a pair holding contacts.
-    void Touch(DynamicObject* pA, DynamicObject* pB)
-    {
-        KQ::DynamicObjectPair* pPair = pA->CreatePair(*pB);
-        ASSERT_NE(nullptr, pPair);
-        KQ::Collision contact;
-        contact.pObjectA = pA;
-        contact.pObjectB = pB;
-        ASSERT_NE(nullptr, m_world->m_pCollisionGroupMgr->AddCollision(*pPair, contact));
-    }
-
     CallbackLog m_log;
     TestWorld m_world;
     DynamicObject* m_pMoving[3] = {};
@@ -76,7 +65,7 @@ TEST_F(FullPool, AForcedEntryPutsTheCandidateWithTheLargestImpulseSumAtRest)
 // Without candidates: the body with contacts that moves least; a slower body without contacts is never chosen.
 TEST_F(FullPool, WithoutCandidatesTheBodyWithContactsThatMovesLeastIsTheVictim)
 {
-    Touch(m_pMoving[1], m_pMoving[2]);
+    ASSERT_NE(nullptr, m_world.Touch(*m_pMoving[1], *m_pMoving[2]));
     m_pMoving[0]->m_v3LinearVelocity = Vec3();                 // no contacts: never a victim
     m_pMoving[1]->m_v3LinearVelocity = Vec3(0, 0, 2);          // 4
     m_pMoving[1]->m_v3AngularVelocity = Vec3(1, 0, 0);         // + 1
@@ -209,14 +198,9 @@ TEST_F(MovingListTest, AnEntryDuringACollisionPassRequeuesItsGroupedPairs)
         SCOPED_TRACE(pass);
         DynamicObject* pA = m_world.AddSphere(Vec3(20.0f * pass, 0, 0), true);
         DynamicObject* pB = m_world.AddSphere(Vec3(20.0f * pass, 0.9f, 0), true);
-        KQ::DynamicObjectPair* pPair = pA->CreatePair(*pB);
+        KQ::DynamicObjectPair* pPair = m_world.Touch(*pA, *pB);
         ASSERT_NE(nullptr, pPair);
         ASSERT_EQ(pPair, mgr.PopPendingPair());
-        KQ::Collision contact;
-        contact.pObjectA = pA;
-        contact.pObjectB = pB;
-        contact.v3Normal = KQ::k_v3UnitY;
-        ASSERT_NE(nullptr, mgr.AddCollision(*pPair, contact));
         mgr.BuildGroups();
         ASSERT_NE(nullptr, pPair->m_pCollisionGroup);
         pA->SetToResting();
