@@ -1,5 +1,6 @@
 // KQTest.cpp
 #include "support/KQTest.h"
+#include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/maths/MemoryMgr.h"
 #include "kq/maths/PhysicsRender.h"
 #include "kq/maths/RandFunc.h"
@@ -66,6 +67,9 @@ bool RestoreProcessState()
     KQ::PhysicsRender::pRenderLineCallBack = nullptr;
     KQ::PhysicsRender::pRenderArrowCallBack = nullptr;
     KQ::PhysicsRender::pRenderPolygonCallBack = nullptr;
+    KQ::g_fAngularImpulseScale = 1.0f;                 // the world-wide floats, at their load values
+    KQ::g_fTargetSpeedCorrectionScale = 1.0f;
+    KQ::g_fRestSpeed = 0.001f;
     bool restored = KQ::MemoryMgr::SetAlloc(CountingAlloc);
     restored = KQ::MemoryMgr::SetFree(CountingFree) && restored;
     restored = KQ::MemoryMgr::SetDbgAlloc(nullptr) && restored;

@@ -2,8 +2,8 @@
 //
 // Support shared by every test program. The test main installs counting memory hooks before the first block is
 // taken and a listener that, around every test, restores the process-wide state the library keeps (memory hooks,
-// allocation failures, the random counters, the drawing pointers) and fails the test when the memory manager's
-// outstanding count has moved: every test is also a leak check.
+// allocation failures, the random counters, the drawing pointers, the world-wide floats) and fails the test when
+// the memory manager's outstanding count has moved: every test is also a leak check.
 #pragma once
 
 namespace KQTest
