@@ -385,18 +385,27 @@ TEST_F(JointSetUps, ExFormsTurnTheFrameIntoEachBodyAndResetFormsStoreItAsGiven)
     EXPECT_TRUE(KQTest::SameXYZ(k_v3AnchorB, joint.m_v3PosOnObjectB));
 }
 
-// Row 1 is the axis; rows 0 and 2 complete a right-handed frame.
-TEST_F(JointSetUps, AHingeAboutACoordinateAxisHasTheseRows)
+// Row 1 is the axis as given; row 0 is normal to it and to the coordinate axis of its smallest component (z giving
+// way on ties, to y when |x| > |y|, else to x), so it has no part along that axis; row 2 completes the frame.
+TEST_F(JointSetUps, AHingeFrameHasTheseRows)
 {
+    constexpr float r2 = 0.70710678f;      // 1/√2
+    constexpr float r5 = 0.44721360f;      // 1/√5
     const struct
     {
         const char* pName;
         Vec3 v3Axis;
         Mat33 m33Rows;
     } cases[] = {
-        { "about x", Vec3(1, 0, 0), Mat33(Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0)) },
-        { "about y", Vec3(0, 1, 0), Mat33(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)) },
-        { "about z", Vec3(0, 0, 1), Mat33(Vec3(0, 1, 0), Vec3(0, 0, 1), Vec3(1, 0, 0)) },
+        { "about x, crossing y", Vec3(1, 0, 0), Mat33(Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 1, 0)) },
+        { "about y, crossing x", Vec3(0, 1, 0), Mat33(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)) },
+        { "about z, crossing x", Vec3(0, 0, 1), Mat33(Vec3(0, 1, 0), Vec3(0, 0, 1), Vec3(1, 0, 0)) },
+        { "(1, 1, 0) crossing z", Vec3(1, 1, 0), Mat33(Vec3(r2, -r2, 0), Vec3(1, 1, 0), Vec3(0, 0, 2 * r2)) },
+        { "(1, 1, 1) crossing x", Vec3(1, 1, 1), Mat33(Vec3(0, r2, -r2), Vec3(1, 1, 1), Vec3(2 * r2, -r2, -r2)) },
+        { "(1, 0, 1) crossing y", Vec3(1, 0, 1), Mat33(Vec3(-r2, 0, r2), Vec3(1, 0, 1), Vec3(0, 2 * r2, 0)) },
+        { "(0, 1, 1) crossing x", Vec3(0, 1, 1), Mat33(Vec3(0, r2, -r2), Vec3(0, 1, 1), Vec3(2 * r2, 0, 0)) },
+        { "(2, -1, 0.5) crossing z", Vec3(2, -1, 0.5f),
+          Mat33(Vec3(-r5, -2 * r5, 0), Vec3(2, -1, 0.5f), Vec3(-r5, 0.5f * r5, 5 * r5)) },
     };
     KQ::DynamicObject placed;                       // at the identity, so the stored frame is the world frame
     for (const auto& c : cases)
@@ -405,37 +414,12 @@ TEST_F(JointSetUps, AHingeAboutACoordinateAxisHasTheseRows)
         Joint joint;
         joint.Initialise(&placed, nullptr);
         joint.InitialiseHinge(k_v3Anchor, c.v3Axis, -0.5f, 1.0f);
-        EXPECT_TRUE(KQTest::Mat33Near(c.m33Rows, joint.m_m33JointOrientationA, 0.0f));
-        EXPECT_TRUE(KQTest::Mat33Near(c.m33Rows, joint.m_m33JointOrientationB, 0.0f));
+        EXPECT_TRUE(KQTest::Mat33Near(c.m33Rows, joint.m_m33JointOrientationA, 1.0e-6f));
+        EXPECT_TRUE(KQTest::SameRows(joint.m_m33JointOrientationA, joint.m_m33JointOrientationB));
+        EXPECT_TRUE(KQTest::SameXYZ(c.v3Axis, joint.m_m33JointOrientationA[1]));
         EXPECT_TRUE(KQTest::SameAngles(EulerAngles(0.0f, -0.5f, 0.0f), joint.m_minAngles));
         EXPECT_TRUE(KQTest::SameAngles(EulerAngles(0.0f, 1.0f, 0.0f), joint.m_maxAngles));
         EXPECT_EQ(Joint::PHYSICS_JOINT_TYPE_EULER_CONSTRAINT, joint.m_nType);
-    }
-}
-
-// Row 0 is normal to the axis and to the chosen coordinate axis e, so it has no component along e.
-TEST_F(JointSetUps, AHingeChoosesTheCoordinateAxisOfTheSmallestComponentOnTies)
-{
-    const struct
-    {
-        const char* pName;
-        Vec3 v3Axis;
-        Vec3 v3Row0;
-    } cases[] = {
-        { "(1, 1, 0) crosses z", Vec3(1, 1, 0), KQ::GetNormalised(Vec3(1, -1, 0)) },
-        { "(1, 1, 1) crosses x", Vec3(1, 1, 1), KQ::GetNormalised(Vec3(0, 1, -1)) },
-        { "(1, 0, 1) crosses y", Vec3(1, 0, 1), KQ::GetNormalised(Vec3(-1, 0, 1)) },
-        { "(0, 1, 1) crosses x", Vec3(0, 1, 1), KQ::GetNormalised(Vec3(0, 1, -1)) },
-        { "(2, -1, 0.5) crosses z", Vec3(2, -1, 0.5f), KQ::GetNormalised(Vec3(-1, -2, 0)) },
-    };
-    KQ::DynamicObject placed;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.pName);
-        Joint joint;
-        joint.Initialise(&placed, nullptr);
-        joint.InitialiseHinge(k_v3Anchor, c.v3Axis, 0.0f, 0.0f);
-        EXPECT_TRUE(KQTest::Vec3Near(c.v3Row0, joint.m_m33JointOrientationA[0], 1.0e-6f));
     }
 }
 
