@@ -93,7 +93,8 @@ const SetUpCase k_setUpCases[] = {
       [](Joint& j) { j.InitialiseBallAndSocket(k_v3Anchor, k_v3Direction, k_fMaxAngle); },
       Joint::PHYSICS_JOINT_TYPE_SOCKET, k_nSocketFields, false },
     { "InitialiseBallAndSocketEx",
-      [](Joint& j) { j.InitialiseBallAndSocketEx(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, k_fMaxAngle); },
+      [](Joint& j)
+      { j.InitialiseBallAndSocketEx(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, k_fMaxAngle); },
       Joint::PHYSICS_JOINT_TYPE_SOCKET, k_nSocketFields, false },
     { "ResetAsTypeSocket",
       [](Joint& j) { j.ResetAsTypeSocket(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, k_fMaxAngle); },
@@ -103,7 +104,10 @@ const SetUpCase k_setUpCases[] = {
       Joint::PHYSICS_JOINT_TYPE_LIMITED_SOCKET, k_nFramedFields, false },
     { "InitialiseLimitedBallAndSocketEx",
       [](Joint& j)
-      { j.InitialiseLimitedBallAndSocketEx(k_v3AnchorA, k_v3AnchorB, JointFrame(), RotationA(), RotationB(), 0.3f, 0.5f); },
+      {
+          j.InitialiseLimitedBallAndSocketEx(k_v3AnchorA, k_v3AnchorB, JointFrame(), RotationA(), RotationB(), 0.3f,
+                                             0.5f);
+      },
       Joint::PHYSICS_JOINT_TYPE_LIMITED_SOCKET, k_nFramedFields, false },
     { "ResetAsTypeLimitedSocket",
       [](Joint& j) { j.ResetAsTypeLimitedSocket(k_v3AnchorA, k_v3AnchorB, JointFrame(), 0.3f, 0.5f); },
@@ -132,7 +136,8 @@ const SetUpCase k_setUpCases[] = {
       [](Joint& j) { j.InitialiseRotationConstraint(JointFrame(), k_minAngles, k_maxAngles); },
       Joint::PHYSICS_JOINT_TYPE_ROTATION_CONSTRAINT, k_nFramedFields, false },
     { "InitialiseRotationConstraintEx",
-      [](Joint& j) { j.InitialiseRotationConstraintEx(JointFrame(), RotationA(), RotationB(), k_minAngles, k_maxAngles); },
+      [](Joint& j)
+      { j.InitialiseRotationConstraintEx(JointFrame(), RotationA(), RotationB(), k_minAngles, k_maxAngles); },
       Joint::PHYSICS_JOINT_TYPE_ROTATION_CONSTRAINT, k_nFramedFields, false },
     { "ResetAsTypeRotationConstraint",
       [](Joint& j) { j.ResetAsTypeRotationConstraint(JointFrame(), k_minAngles, k_maxAngles); },
@@ -161,7 +166,10 @@ const SetUpCase k_setUpCases[] = {
       Joint::PHYSICS_JOINT_TYPE_EULER_CONSTRAINT, k_nFramedFields, false },
     { "InitialiseHingeEx",
       [](Joint& j)
-      { j.InitialiseHingeEx(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, RotationA(), RotationB(), -0.5f, 1.0f); },
+      {
+          j.InitialiseHingeEx(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, RotationA(), RotationB(), -0.5f,
+                              1.0f);
+      },
       Joint::PHYSICS_JOINT_TYPE_EULER_CONSTRAINT, k_nFramedFields, false },
     { "ResetAsTypeHinge",
       [](Joint& j) { j.ResetAsTypeHinge(k_v3AnchorA, k_v3AnchorB, k_v3Direction, k_v3DirectionB, -0.5f, 1.0f); },
