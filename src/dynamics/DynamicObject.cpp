@@ -17,7 +17,7 @@ int DynamicObject::s_nLastUserGroup = 0;
 
 namespace
 {
-constexpr float k_fFixedBodyRadius = 1.0e6f;   // the radius of a proxy and of the world object: everywhere
+constexpr float k_fFixedBodyRadius = 1.0e6f;   // bounding radius of a static proxy and of the world object
 
 // Each builder's compound goes to Initialise, which takes a reference of its own; the creation reference is
 // given back, so the body holds the only one. When no compound can be made the body is left as it was.
@@ -29,6 +29,18 @@ void InitialiseOnNewCombo(DynamicObject& body, Build build)
         return;
     body.Initialise(pCombo);
     pCombo->Release();
+}
+
+// The part every initialisation on a shape shares. The new reference is taken first: the shape may be the one
+// the body already holds, which then survives its release.
+void TakeShape(DynamicObject& body, CollisionObject* pShape)
+{
+    body.InitialiseCommon();
+    ++pShape->m_nRefCount;
+    ReleaseCollisionObject(body);
+    body.m_pCollisionObject = pShape;
+    body.SetCollisionObjectChanged(DynamicObject::SHAPE_CHANGED_MASS | DynamicObject::SHAPE_CHANGED_INERTIA |
+                                   DynamicObject::SHAPE_CHANGED_CENTRE);
 }
 
 // Mass 1e9 with identity inertias, as the fixed bodies (static proxies, the world object) carry.
@@ -91,12 +103,7 @@ void DynamicObject::Initialise(CollisionObjectCombo* pCombo)
 {
     if (!pCombo)
         return;
-    InitialiseCommon();
-    // The new reference first: the compound may be the one the body already holds.
-    ++pCombo->m_nRefCount;
-    ReleaseCollisionObject(*this);
-    m_pCollisionObject = pCombo;
-    SetCollisionObjectChanged(SHAPE_CHANGED_MASS | SHAPE_CHANGED_INERTIA | SHAPE_CHANGED_CENTRE);
+    TakeShape(*this, pCombo);
     Clear();
 }
 
@@ -140,11 +147,7 @@ void DynamicObject::Initialise(CollisionObjectComplex* pComplex)
 {
     if (!pComplex)
         return;
-    InitialiseCommon();
-    ++pComplex->m_nRefCount;
-    ReleaseCollisionObject(*this);
-    m_pCollisionObject = pComplex;
-    SetCollisionObjectChanged(SHAPE_CHANGED_MASS | SHAPE_CHANGED_INERTIA | SHAPE_CHANGED_CENTRE);
+    TakeShape(*this, pComplex);     // on a shape that is not a compound this only empties the line records
     SetFixedBodyMass(*this);
     SetInfiniteMass(true);
     SetMovementDisabled(true);

@@ -43,6 +43,15 @@ bool SetSolidBoxInertia(DynamicObject& body, float width, float height, float de
     return true;
 }
 
+// A body set free of movement-disabled or infinite mass: its pairs are invalidated and it is no longer a rest
+// candidate, so that rest detection looks at it afresh.
+void ClearFixingFlag(DynamicObject& body, unsigned int flag)
+{
+    body.m_nFlags &= ~flag;
+    body.InvalidateCollisions();
+    body.m_nFlags &= ~DynamicObject::DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
+}
+
 // The new compound replaces the body's shape, its creation reference becoming the body's; a compound that could
 // not be made leaves the shape as it was. The compound is built before the old shape goes, because the arguments
 // it is built from may live in the old shape (its GetAABB(), say).
@@ -199,20 +208,16 @@ void DynamicObject::SetMovementDisabled(bool disabled)
     const bool isDisabled = (m_nFlags & DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED) != 0;
     if (disabled == isDisabled)
         return;
-    if (disabled)
+    if (!disabled)
     {
-        m_v3LinearVelocity = Vec3();
-        m_v3AngularVelocity = Vec3();
-        m_nFlags |= DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
-        SetToResting();
-        InvalidateCollisions();
+        ClearFixingFlag(*this, DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED);
+        return;
     }
-    else
-    {
-        m_nFlags &= ~DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
-        InvalidateCollisions();
-        m_nFlags &= ~DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
-    }
+    m_v3LinearVelocity = Vec3();
+    m_v3AngularVelocity = Vec3();
+    m_nFlags |= DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
+    SetToResting();
+    InvalidateCollisions();
 }
 
 void DynamicObject::SetInfiniteMass(bool infinite)
@@ -220,17 +225,13 @@ void DynamicObject::SetInfiniteMass(bool infinite)
     const bool isInfinite = (m_nFlags & DYNAMIC_OBJECT_FLAG_INFINITE_MASS) != 0;
     if (infinite == isInfinite)
         return;
-    if (infinite)
+    if (!infinite)
     {
-        m_nFlags |= DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
-        InvalidateCollisions();
+        ClearFixingFlag(*this, DYNAMIC_OBJECT_FLAG_INFINITE_MASS);
+        return;
     }
-    else
-    {
-        m_nFlags &= ~DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
-        InvalidateCollisions();
-        m_nFlags &= ~DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
-    }
+    m_nFlags |= DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
+    InvalidateCollisions();
 }
 
 void DynamicObject::UpdateWorldSpaceInertialTensor()

@@ -215,6 +215,24 @@ void ApplyAngularRow(Sides& sides, float s, Collision& c)
         sides.pB->m_v3AngularVelocity += responseB * j;
 }
 
+// The normal push of the propagated kernels over the movable sides, j = scale·s/K(n); angular-only rows take the
+// angular path instead. False when the call ends here: an angular row, or no side that can take the push.
+bool PushPropagatedNormal(Sides& sides, Collision& c, float s, float scale, float& j)
+{
+    if (c.nFlags & COLLISION_FLAG_ANGULAR_ONLY)
+    {
+        ApplyAngularRow(sides, s, c);
+        return false;
+    }
+    const float k = EffectiveInverseMass(sides, c.v3Normal);
+    if (!(k > 0.0f))
+        return false;
+    j = scale * s / k;
+    c.fImpulse += fabsf(j);
+    Push(sides, j, c.v3Normal);
+    return true;
+}
+
 // The gates every normal kernel starts with: discarded contacts, and separating ones that are not bilateral.
 bool PassesNormalGates(const Collision& c, float s)
 {
@@ -286,18 +304,8 @@ void DoCollisionPropagated(float s, float normalScale, float frictionScale, Coll
     Sides sides = GetPropagatedSides(c);
     if ((!sides.bMoveA && !sides.bMoveB) || !PassesNormalGates(c, s))
         return;
-    if (c.nFlags & COLLISION_FLAG_ANGULAR_ONLY)
-    {
-        ApplyAngularRow(sides, s, c);
-        return;
-    }
-    const float k = EffectiveInverseMass(sides, c.v3Normal);
-    if (!(k > 0.0f))
-        return;
-    const float j = normalScale * s / k;
-    c.fImpulse += fabsf(j);
-    Push(sides, j, c.v3Normal);
-    if (CarriesFriction(c, j))
+    float j = 0.0f;
+    if (PushPropagatedNormal(sides, c, s, normalScale, j) && CarriesFriction(c, j))
         ApplyFriction(sides, c, true, c.fFrictionCoefficient * -j, frictionScale);
 }
 
@@ -321,19 +329,10 @@ void DoFrictionPropagated(float s, float scale, Collision& c)
     Sides sides = GetPropagatedSides(c);
     if (!sides.bMoveA && !sides.bMoveB)
         return;
-    if (c.nFlags & COLLISION_FLAG_ANGULAR_ONLY)
-    {
-        ApplyAngularRow(sides, s, c);
-        return;
-    }
-    // The normal push acts whatever the sign of s: these contacts are held rigidly.
-    const float k = EffectiveInverseMass(sides, c.v3Normal);
-    if (!(k > 0.0f))
-        return;
-    const float j = scale * s / k;
-    c.fImpulse += fabsf(j);
-    Push(sides, j, c.v3Normal);
-    ApplyFriction(sides, c, false, 0.0f, scale);
+    // The normal push acts whatever the sign of s: these contacts are held rigidly. Friction has no cone here.
+    float j = 0.0f;
+    if (PushPropagatedNormal(sides, c, s, scale, j))
+        ApplyFriction(sides, c, false, 0.0f, scale);
 }
 } // namespace Optimized
 } // namespace KQ
