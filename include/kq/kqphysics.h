@@ -49,6 +49,7 @@
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsJoint.h"
 #include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/StaticObject.h"
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/spatial/CollisionGrid.h"
 #include "kq/spatial/CollisionOctree.h"

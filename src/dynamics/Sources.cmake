@@ -3,6 +3,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/ArticulationMatrix.cpp
     src/dynamics/ArticulationMatrixBlocks.cpp
     src/dynamics/DynamicObject.cpp
+    src/dynamics/DynamicObjectFilter.cpp
     src/dynamics/DynamicObjectJoints.cpp
     src/dynamics/DynamicObjectLines.cpp
     src/dynamics/DynamicObjectMotion.cpp
@@ -12,10 +13,12 @@ target_sources(kqcore PRIVATE
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
     src/dynamics/PhysicsJoint.cpp
+    src/dynamics/PhysicsJointSetUps.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsSolver.cpp
     src/dynamics/PhysicsSolverConstraintMgr.cpp
     src/dynamics/PhysicsSolverDense.cpp
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
+    src/dynamics/StaticObject.cpp
 )
