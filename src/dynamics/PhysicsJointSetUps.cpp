@@ -13,6 +13,7 @@
 #include "kq/dynamics/PhysicsJoint.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "collision/ShapeMaths.h"
+#include "maths/SmallestAxis.h"
 
 namespace KQ
 {
@@ -92,17 +93,6 @@ void StoreRotationConstraint(PhysicsJoint& joint, const Mat33& orientationA, con
                      orientationB, minAngles, maxAngles);
 }
 
-// The axis along which the hinge axis has its smallest component, so that their cross product is long; on a tie
-// z gives way to y (when |x| > |y|) or to x.
-const Vec3& HingeCrossAxis(const Vec3& axis)
-{
-    const float ax = fabsf(axis.x);
-    const float ay = fabsf(axis.y);
-    const float az = fabsf(axis.z);
-    if (az < ax && az < ay)
-        return k_v3UnitZ;
-    return ax > ay ? k_v3UnitY : k_v3UnitX;
-}
 
 // A hinge turns about row 1 of its world frame, which is the axis as given; rows 0 and 2 complete it. A zero axis,
 // one that is not finite, or one so long that its cross product overflows gives no frame.
@@ -110,7 +100,7 @@ bool HingeFrameAboutAxis(const Vec3& axis, Mat33& frame)
 {
     if (!IsFinite(axis))
         return false;
-    const Vec3 cross = Cross(axis, HingeCrossAxis(axis));
+    const Vec3 cross = Cross(axis, SmallestAxis(axis));
     const float length = cross.GetMagnitude();
     if (!(length > 0.0f) || !std::isfinite(length))
         return false;
