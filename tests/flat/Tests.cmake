@@ -1,11 +1,16 @@
 # Tests of src/flat.
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
+    tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatConvertTest.cpp
+    tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatLineListMeshTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
+    tests/flat/FlatRoundShapesTest.cpp
     tests/flat/FlatScalarsTest.cpp
+    tests/flat/FlatShapeHandlesTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
