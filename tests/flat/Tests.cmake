@@ -27,5 +27,5 @@ target_include_directories(kqflat_dlopen_host PRIVATE include)
 target_compile_options(kqflat_dlopen_host PRIVATE -ffp-contract=off)
 target_link_libraries(kqflat_dlopen_host PRIVATE kqwarnings m ${CMAKE_DL_LIBS})
 add_dependencies(kqflat_dlopen_host ${KQ_LIBRARY})
-add_test(NAME FlatDlopenHost.CallsTheFlatMathsThroughDlsym
+add_test(NAME FlatDlopenHost.CallsTheFlatFunctionsThroughDlsym
          COMMAND kqflat_dlopen_host $<TARGET_FILE:${KQ_LIBRARY}>)
