@@ -1,11 +1,14 @@
 // FlatCollisionObjectCapsule.cpp
 //
-// The flat capsule: its life, its two end points and radius.
+// The flat capsule: its life, its two end points and radius. Each getter reads the capsule's own field.
 #include "flat/FlatSegmentShapes.h"
+
+using KQ::CollisionObjectCapsule;
+using KQ::Flat::FieldOf;
 
 KQ::CollisionObjectCapsule* CollisionObjectCapsuleCreateNew()
 {
-    return KQ::CollisionObjectCapsule::CreateNew();
+    return CollisionObjectCapsule::CreateNew();
 }
 
 void CollisionObjectCapsuleRelease(KQ::CollisionObjectCapsule** handle)
@@ -27,25 +30,25 @@ void CollisionObjectCapsuleV3Initialise(KQ::CollisionObjectCapsule* capsule, con
 
 void CollisionObjectCapsuleGetPointA(KQ::CollisionObjectCapsule* capsule, float* x, float* y, float* z)
 {
-    KQ::Flat::GetSegmentPointA(capsule, x, y, z);
+    KQ::Flat::WritePlainVec3OrZero(FieldOf(capsule, &CollisionObjectCapsule::v3PointA), x, y, z);
 }
 
 void CollisionObjectCapsuleV3GetPointA(KQ::CollisionObjectCapsule* capsule, KQ::Vec3* p0)
 {
-    KQ::Flat::V3GetSegmentPointA(capsule, p0);
+    KQ::Flat::WriteV3OrZero(FieldOf(capsule, &CollisionObjectCapsule::v3PointA), p0);
 }
 
 void CollisionObjectCapsuleGetPointB(KQ::CollisionObjectCapsule* capsule, float* x, float* y, float* z)
 {
-    KQ::Flat::GetSegmentPointB(capsule, x, y, z);
+    KQ::Flat::WritePlainVec3OrZero(FieldOf(capsule, &CollisionObjectCapsule::v3PointB), x, y, z);
 }
 
 void CollisionObjectCapsuleV3GetPointB(KQ::CollisionObjectCapsule* capsule, KQ::Vec3* p1)
 {
-    KQ::Flat::V3GetSegmentPointB(capsule, p1);
+    KQ::Flat::WriteV3OrZero(FieldOf(capsule, &CollisionObjectCapsule::v3PointB), p1);
 }
 
 float CollisionObjectCapsuleGetRadius(KQ::CollisionObjectCapsule* capsule)
 {
-    return KQ::Flat::GetSegmentRadius(capsule);
+    return KQ::Flat::ValueOf(capsule, &CollisionObjectCapsule::fRadius);
 }

@@ -1,11 +1,14 @@
 // FlatCollisionObjectCylinder.cpp
 //
-// The flat cylinder: its life, its two end points and radius.
+// The flat cylinder: its life, its two end points and radius. Each getter reads the cylinder's own field.
 #include "flat/FlatSegmentShapes.h"
+
+using KQ::CollisionObjectCylinder;
+using KQ::Flat::FieldOf;
 
 KQ::CollisionObjectCylinder* CollisionObjectCylinderCreateNew()
 {
-    return KQ::CollisionObjectCylinder::CreateNew();
+    return CollisionObjectCylinder::CreateNew();
 }
 
 void CollisionObjectCylinderRelease(KQ::CollisionObjectCylinder** handle)
@@ -27,25 +30,25 @@ void CollisionObjectCylinderV3Initialise(KQ::CollisionObjectCylinder* cylinder, 
 
 void CollisionObjectCylinderGetPointA(KQ::CollisionObjectCylinder* cylinder, float* x, float* y, float* z)
 {
-    KQ::Flat::GetSegmentPointA(cylinder, x, y, z);
+    KQ::Flat::WritePlainVec3OrZero(FieldOf(cylinder, &CollisionObjectCylinder::v3PointA), x, y, z);
 }
 
 void CollisionObjectCylinderV3GetPointA(KQ::CollisionObjectCylinder* cylinder, KQ::Vec3* p0)
 {
-    KQ::Flat::V3GetSegmentPointA(cylinder, p0);
+    KQ::Flat::WriteV3OrZero(FieldOf(cylinder, &CollisionObjectCylinder::v3PointA), p0);
 }
 
 void CollisionObjectCylinderGetPointB(KQ::CollisionObjectCylinder* cylinder, float* x, float* y, float* z)
 {
-    KQ::Flat::GetSegmentPointB(cylinder, x, y, z);
+    KQ::Flat::WritePlainVec3OrZero(FieldOf(cylinder, &CollisionObjectCylinder::v3PointB), x, y, z);
 }
 
 void CollisionObjectCylinderV3GetPointB(KQ::CollisionObjectCylinder* cylinder, KQ::Vec3* p1)
 {
-    KQ::Flat::V3GetSegmentPointB(cylinder, p1);
+    KQ::Flat::WriteV3OrZero(FieldOf(cylinder, &CollisionObjectCylinder::v3PointB), p1);
 }
 
 float CollisionObjectCylinderGetRadius(KQ::CollisionObjectCylinder* cylinder)
 {
-    return KQ::Flat::GetSegmentRadius(cylinder);
+    return KQ::Flat::ValueOf(cylinder, &CollisionObjectCylinder::fRadius);
 }

@@ -1,8 +1,7 @@
 // FlatSegmentShapes.h
 //
-// The flat functions that the cylinder and the capsule share: both are a segment from v3PointA to v3PointB with a
-// radius. Each instance reads and writes the fields of its own class, never those of the other through a shared
-// layout. A null shape changes nothing and reports zero.
+// The initialisers that the cylinder and the capsule share: both are a segment from v3PointA to v3PointB with a
+// radius, set up by Initialise(pointA, pointB, radius). A null shape changes nothing.
 #pragma once
 #include "flat/FlatHandleRules.h"
 
@@ -22,36 +21,6 @@ void V3InitialiseSegmentShape(Shape* pShape, const Vec3* p0, const Vec3* p1, flo
 {
     if (pShape != nullptr)
         pShape->Initialise(*p0, *p1, radius);
-}
-
-template <class Shape>
-void GetSegmentPointA(const Shape* pShape, float* x, float* y, float* z)
-{
-    WritePlainVec3OrZero(FieldOf(pShape, &Shape::v3PointA), x, y, z);
-}
-
-template <class Shape>
-void V3GetSegmentPointA(const Shape* pShape, Vec3* out)
-{
-    WriteV3OrZero(FieldOf(pShape, &Shape::v3PointA), out);
-}
-
-template <class Shape>
-void GetSegmentPointB(const Shape* pShape, float* x, float* y, float* z)
-{
-    WritePlainVec3OrZero(FieldOf(pShape, &Shape::v3PointB), x, y, z);
-}
-
-template <class Shape>
-void V3GetSegmentPointB(const Shape* pShape, Vec3* out)
-{
-    WriteV3OrZero(FieldOf(pShape, &Shape::v3PointB), out);
-}
-
-template <class Shape>
-float GetSegmentRadius(const Shape* pShape)
-{
-    return ValueOf(pShape, &Shape::fRadius);
 }
 } // namespace Flat
 } // namespace KQ

@@ -142,35 +142,46 @@ void InitialiseByClass(Shape& shape, const BoxForm& form, const Registers& befor
 }
 } // namespace
 
-TEST(FlatBoxForms, EachCompoundFormIsTheClassCallOnItsBoxAndLeavesItsRegisters)
+namespace
+{
+::testing::AssertionResult SameShape(Combo& expected, Combo& actual)
+{
+    return FlatTest::SameCombo(expected, actual);
+}
+
+::testing::AssertionResult SameShape(Convex& expected, Convex& actual)
+{
+    if (actual.pData == nullptr)
+        return ::testing::AssertionFailure() << "no record";
+    return FlatTest::SameConvex(expected, actual);
+}
+
+// Every form on a fresh shape of the class, the call chosen from the form's row.
+template <class Shape>
+void CheckEachForm(void (*(*choose)(const BoxForm&))(Shape*))
 {
     for (const BoxForm& form : k_boxForms)
     {
         SCOPED_TRACE(form.pName);
-        Combo flat;
+        Shape flat;
         const Registers before = Registers::Mark();
-        form.pCombo(&flat);
+        choose(form)(&flat);
         EXPECT_TRUE(FlatTest::SameRegisters(RegistersAfter(form, before), Registers::Now()));
-        Combo expected;
+        Shape expected;
         InitialiseByClass(expected, form, before);
-        EXPECT_TRUE(FlatTest::SameCombo(expected, flat));
+        EXPECT_TRUE(SameShape(expected, flat));
     }
+}
+} // namespace
+
+TEST(FlatBoxForms, EachCompoundFormIsTheClassCallOnItsBoxAndLeavesItsRegisters)
+{
+    CheckEachForm<Combo>([](const BoxForm& form) { return form.pCombo; });
 }
 
 TEST(FlatBoxForms, EachConvexFormIsTheClassCallOnItsBoxAndLeavesItsRegisters)
 {
-    for (const BoxForm& form : k_boxForms)
-    {
-        SCOPED_TRACE(form.pName);
-        Convex flat;
-        const Registers before = Registers::Mark();
-        form.pConvex(&flat);
-        EXPECT_TRUE(FlatTest::SameRegisters(RegistersAfter(form, before), Registers::Now()));
-        Convex expected;
-        InitialiseByClass(expected, form, before);
-        ASSERT_NE(nullptr, flat.pData);
-        EXPECT_TRUE(FlatTest::SameConvex(expected, flat));
-    }
+    CheckEachForm<Convex>([](const BoxForm& form) { return form.pConvex; });
 }
 
 // Checked against the sizes, not the class: a box of full size (2, 4, 6) has half extent (1, 2, 3), a cube of edge

@@ -64,35 +64,32 @@ template <class Shape>
 }
 } // namespace
 
+namespace
+{
+struct LifeCase
+{
+    const char* pName;
+    void (*pCheck)();
+};
+
+const LifeCase k_lifeCases[] =
+{
+    { "combo", [] { CheckLife(CollisionObjectComboCreateNew, CollisionObjectComboRelease, 7); } },
+    { "convex", [] { CheckLife(CollisionObjectConvexCreateNew, CollisionObjectConvexRelease, 0); } },
+    { "sphere", [] { CheckLife(CollisionObjectSphereCreateNew, CollisionObjectSphereRelease, 3); } },
+    { "cylinder", [] { CheckLife(CollisionObjectCylinderCreateNew, CollisionObjectCylinderRelease, 4); } },
+    { "capsule", [] { CheckLife(CollisionObjectCapsuleCreateNew, CollisionObjectCapsuleRelease, 2); } },
+    { "line list", [] { CheckLife(CollisionObjectLineListCreateNew, CollisionObjectLineListRelease, 1); } },
+    { "mesh", [] { CheckLife(CollisionObjectAABBMeshCreateNew, CollisionObjectAABBMeshRelease, 5); } },
+};
+} // namespace
+
 TEST(FlatShapeHandles, EachClassIsCreatedWithOneReferenceAndReleasedThroughTheHandle)
 {
+    for (const LifeCase& c : k_lifeCases)
     {
-        SCOPED_TRACE("combo");
-        CheckLife(CollisionObjectComboCreateNew, CollisionObjectComboRelease, 7);
-    }
-    {
-        SCOPED_TRACE("convex");
-        CheckLife(CollisionObjectConvexCreateNew, CollisionObjectConvexRelease, 0);
-    }
-    {
-        SCOPED_TRACE("sphere");
-        CheckLife(CollisionObjectSphereCreateNew, CollisionObjectSphereRelease, 3);
-    }
-    {
-        SCOPED_TRACE("cylinder");
-        CheckLife(CollisionObjectCylinderCreateNew, CollisionObjectCylinderRelease, 4);
-    }
-    {
-        SCOPED_TRACE("capsule");
-        CheckLife(CollisionObjectCapsuleCreateNew, CollisionObjectCapsuleRelease, 2);
-    }
-    {
-        SCOPED_TRACE("line list");
-        CheckLife(CollisionObjectLineListCreateNew, CollisionObjectLineListRelease, 1);
-    }
-    {
-        SCOPED_TRACE("mesh");
-        CheckLife(CollisionObjectAABBMeshCreateNew, CollisionObjectAABBMeshRelease, 5);
+        SCOPED_TRACE(c.pName);
+        c.pCheck();
     }
     EXPECT_EQ(8, CollisionObjectGetCollisionObjectType(nullptr));   // no shape: the id that names none
 }
