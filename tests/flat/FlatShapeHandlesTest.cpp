@@ -118,9 +118,9 @@ TEST(FlatShapeHandles, TheHandleIsNulledBeforeTheRelease)
     EXPECT_EQ(nullptr, holder.pSphere);
 }
 
-// A C host passes a sphere as a part of a compound, a mesh as complex geometry, by casting the pointer: each base
-// must lie at the start of the object.
-TEST(FlatShapeHandles, EveryShapeClassLiesAtTheStartOfItsObjects)
+// A C host passes a sphere as a part of a compound, a mesh as complex geometry, a body where any object of the
+// world is taken, by casting the pointer: each base must lie at the start of the object.
+TEST(FlatShapeHandles, EveryClassLiesAtTheStartOfItsObjects)
 {
     KQ::CollisionObjectSphere sphere;
     KQ::CollisionObjectCylinder cylinder;
@@ -138,6 +138,13 @@ TEST(FlatShapeHandles, EveryShapeClassLiesAtTheStartOfItsObjects)
     EXPECT_TRUE(BaseAtStart<KQ::CollisionObject>(&mesh));
     EXPECT_TRUE(BaseAtStart<KQ::CollisionObject>(&combo));
     EXPECT_TRUE(BaseAtStart<KQ::RefCount>(&combo));
+
+    KQ::DynamicObject body;
+    KQ::StaticObject object;
+    EXPECT_TRUE(BaseAtStart<KQ::PhysicsObject>(&body));
+    EXPECT_TRUE(BaseAtStart<KQ::RefCount>(&body));
+    EXPECT_TRUE(BaseAtStart<KQ::PhysicsObject>(&object));
+    EXPECT_TRUE(BaseAtStart<KQ::RefCount>(&object));
 }
 
 namespace

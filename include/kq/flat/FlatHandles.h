@@ -4,7 +4,8 @@
  * see the classes themselves (KQCollisionObjectSphere is KQ::CollisionObjectSphere); C hosts get opaque structures
  * of the same names, known only by pointer. Every flat family keeps these rules for its handles:
  * - Bad handles. A null object argument (a shape, body, static object, joint, contact record, template, car, tank)
- *   changes nothing and reports zero: 0, a null pointer or a zero vector, with the registers left as they were.
+ *   changes nothing and reports zero: 0, a null pointer or a zero vector, with the registers left as they were
+ *   (a shape's type id excepted: no shape has the id 8, since 0 names the convex polyhedron).
  *   The pointers that receive results, and the arrays and vectors passed in, are not tested. A handle to an object
  *   already released, or to an object of another class, is not detected.
  * - Bases. A handle may be given where a base class of its object is taken (a sphere as a part of a compound, a
@@ -26,15 +27,15 @@
 #include "kq/collision/CollisionObjectCylinder.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
+#include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/Physics.h"
+#include "kq/dynamics/PhysicsJoint.h"
+#include "kq/dynamics/PhysicsObject.h"
+#include "kq/dynamics/StaticObject.h"
 #include "kq/vehicles/CarTemplate.h"
 
 namespace KQ
 {
-class Physics;
-class PhysicsObject;
-class DynamicObject;
-class StaticObject;
-class PhysicsJoint;
 class DynamicObjectCar;
 class DynamicObjectTank;
 class DynamicObjectTemplate;
@@ -54,6 +55,7 @@ typedef KQ::Collision KQCollision;
 typedef KQ::Physics KQPhysics;
 typedef KQ::PhysicsObject KQPhysicsObject;
 typedef KQ::DynamicObject KQDynamicObject;
+typedef KQ::DynamicObject::LineIntersection KQDynamicObjectLineIntersection;
 typedef KQ::StaticObject KQStaticObject;
 typedef KQ::PhysicsJoint KQPhysicsJoint;
 typedef KQ::CarTemplate KQCarTemplate;
@@ -76,10 +78,12 @@ typedef struct KQCollisionObjectLineList KQCollisionObjectLineList;
 typedef struct KQCollisionObjectAABBMesh KQCollisionObjectAABBMesh;
 /* A contact point, or the result of a line query. */
 typedef struct KQCollision KQCollision;
-/* The world, the base of dynamic and static objects, bodies, static objects and joints. */
+/* The world, the base of dynamic and static objects, bodies with the record of a probe line's nearest hit, static
+ * objects and joints. */
 typedef struct KQPhysics KQPhysics;
 typedef struct KQPhysicsObject KQPhysicsObject;
 typedef struct KQDynamicObject KQDynamicObject;
+typedef struct KQDynamicObjectLineIntersection KQDynamicObjectLineIntersection;
 typedef struct KQStaticObject KQStaticObject;
 typedef struct KQPhysicsJoint KQPhysicsJoint;
 /* Vehicles: the car template and the wheel description it copies, cars, tanks and template bodies. */
