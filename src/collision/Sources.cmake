@@ -20,6 +20,7 @@ target_sources(kqcore PRIVATE
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/PairTestTables.cpp
+    src/collision/PolygonContactFilter.cpp
     src/collision/RoundShapes.cpp
     src/collision/SphereCapsulePairTests.cpp
 )

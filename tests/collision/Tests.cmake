@@ -13,6 +13,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/NarrowPhaseMeshTest.cpp
     tests/collision/NarrowPhaseTest.cpp
     tests/collision/PairTestTablesTest.cpp
+    tests/collision/PolygonContactFilterTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp
     tests/collision/SphereCapsulePairTestsTest.cpp
