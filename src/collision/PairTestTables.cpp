@@ -4,6 +4,7 @@
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 
 namespace KQ
@@ -33,9 +34,9 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // convex, line list
     Swapped(TestLineListAgainstConvex),
     // convex, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstConvex),
     // convex, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstConvex),
     // convex, cylinder
     Swapped(nullptr),
     // line list, convex
@@ -49,7 +50,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // line list, cylinder
     Swapped(TestCylinderAgainstLineList),
     // capsule, convex
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstConvex),
     // capsule, line list
     Direct(TestCapsuleAgainstLineList),
     // capsule, capsule
@@ -59,7 +60,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, cylinder
     Direct(nullptr),
     // sphere, convex
-    Direct(nullptr),
+    Direct(TestSphereAgainstConvex),
     // sphere, line list
     Direct(TestSphereAgainstLineList),
     // sphere, capsule
@@ -88,9 +89,9 @@ const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
     // line list
     TestLineListAgainstPolygons,
     // capsule
-    nullptr,
+    TestCapsuleAgainstPolygons,
     // sphere
-    nullptr,
+    TestSphereAgainstPolygons,
     // cylinder
     nullptr,
 };

@@ -17,10 +17,13 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/FlatFace.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/PairTestTables.cpp
     src/collision/PolygonContactFilter.cpp
     src/collision/RoundShapes.cpp
+    src/collision/SphereCapsuleFaceTests.cpp
     src/collision/SphereCapsulePairTests.cpp
+    src/collision/SphereFace.cpp
 )

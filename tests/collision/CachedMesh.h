@@ -69,12 +69,18 @@ public:
         ASSERT_GT(m_pMesh->AddPolygon(n, indices, attribute), 0.0f);
     }
 
+    // Builds the mesh's box tree and leaves the cache empty, for the dispatch to fill.
+    void Finish()
+    {
+        m_pMesh->FinishedAddingGeometry();
+        m_pCache->acPolygonBuffer.m_nCount = 0;
+    }
+
     // Empties the cache, finishes the mesh and caches the polygons whose tree boxes meet the box (by default
     // everything within 1000 of the origin), naming the mesh as their source.
     void Cache(const KQ::AABB& box = KQ::AABB(KQ::Vec3(), KQ::Vec3(1000, 1000, 1000)))
     {
-        m_pMesh->FinishedAddingGeometry();
-        m_pCache->acPolygonBuffer.m_nCount = 0;
+        Finish();
         m_pMesh->CachedLocalPolygons(*m_pCache, box, nullptr);
         m_pCache->pSourceMesh = m_pMesh;
     }

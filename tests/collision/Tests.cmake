@@ -9,6 +9,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
+    tests/collision/FaceTestDispatchTest.cpp
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
     tests/collision/NarrowPhaseTest.cpp
@@ -16,5 +17,6 @@ kq_add_test_program(kqtests_collision
     tests/collision/PolygonContactFilterTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp
+    tests/collision/SphereCapsuleFaceTestsTest.cpp
     tests/collision/SphereCapsulePairTestsTest.cpp
 )
