@@ -1,6 +1,6 @@
 // FlatFace.cpp
 #include "collision/FlatFace.h"
-#include "collision/PairTestContacts.h"
+#include "collision/PairTestRecords.h"
 #include "collision/PolygonContactFilter.h"
 
 namespace KQ

@@ -7,7 +7,7 @@
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
 #include "kq/maths/Geometry.h"
-#include "collision/PairTestContacts.h"
+#include "collision/PairTestRecords.h"
 
 namespace KQ
 {
@@ -70,8 +70,8 @@ bool HitCap(const Vec3& start, const Vec3& end, const Vec3& capCentre, const Vec
 }
 
 // Runs hitLine(start, end, hit) on every line of object B in order and hands each hit off; stops when the callback
-// says so. The curved shape's attribute is 1 exactly when it belongs to the second compound given to the
-// dispatcher, that is when the test runs swapped.
+// says so. The curved shape's attribute is 1 exactly when the line list is a part of the first compound given to
+// the dispatcher, that is when the test runs swapped.
 template <class HitLine>
 void TestShapeAgainstLines(CollisionCallData* callData, HitLine hitLine)
 {

@@ -6,6 +6,7 @@
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "kq/collision/CollisionObjectCombo.h"
+#include "collision/PairTestRecords.h"
 #include "collision/ShapeMaths.h"
 
 namespace KQ
@@ -16,19 +17,6 @@ namespace
 bool IsSimpleType(int type)
 {
     return static_cast<unsigned int>(type) < static_cast<unsigned int>(k_nNumSimpleTypes);
-}
-
-CollisionCallData MakeCallData(NewCollisionCallBack callBack, void* userData, bool moving, bool swapped)
-{
-    CollisionCallData callData;
-    callData.m_pCallBack = callBack;
-    callData.m_pUserData = userData;
-    callData.m_bMoving = moving;
-    callData.m_bSwapped = swapped;
-    callData.m_nReserved = 0;
-    callData.m_pCollisionObjectA = nullptr;
-    callData.m_pCollisionObjectB = nullptr;
-    return callData;
 }
 
 // The compound's box carried by the start frame, joined by its box at the end frame when the pair moves.

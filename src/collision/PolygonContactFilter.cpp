@@ -1,6 +1,6 @@
 // PolygonContactFilter.cpp
 #include "collision/PolygonContactFilter.h"
-#include "collision/PairTestContacts.h"
+#include "collision/PairTestRecords.h"
 #include <math.h>
 
 namespace KQ

@@ -3,7 +3,7 @@
 #include "kq/collision/CollisionObjectCapsule.h"
 #include "kq/collision/CollisionObjectSphere.h"
 #include "kq/maths/Geometry.h"
-#include "collision/PairTestContacts.h"
+#include "collision/PairTestRecords.h"
 
 namespace KQ
 {

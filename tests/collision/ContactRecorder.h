@@ -7,6 +7,7 @@
 #include "kq/collision/CollisionObjectCombo.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/PairTest.h"
+#include "collision/PairTestRecords.h"
 #include <gtest/gtest.h>
 
 namespace KQTest
@@ -35,12 +36,7 @@ struct ContactRecorder
 inline KQ::CollisionCallData MakeCallData(ContactRecorder& recorder, KQ::CollisionObject* a, KQ::CollisionObject* b,
                                           bool moving)
 {
-    KQ::CollisionCallData callData;
-    callData.m_pCallBack = ContactRecorder::CallBack;
-    callData.m_pUserData = &recorder;
-    callData.m_bMoving = moving;
-    callData.m_bSwapped = false;
-    callData.m_nReserved = 0;
+    KQ::CollisionCallData callData = KQ::MakeCallData(ContactRecorder::CallBack, &recorder, moving, false);
     callData.m_pCollisionObjectA = a;
     callData.m_pCollisionObjectB = b;
     return callData;

@@ -28,110 +28,99 @@ void ExpectShapeContact(const KQ::Collision& contact, const KQ::CollisionObject&
     EXPECT_EQ(nullptr, contact.pObjectB);
 }
 
-// Sphere A of radiusA at the origin of its space, placed by translations; sphere B of radiusB at the origin.
-struct SphereCase
+void ExpectValues(const KQ::Collision& contact, const Vec3& position, const Vec3& normal, float time, float depth)
+{
+    EXPECT_TRUE(KQTest::Vec3Near(position, contact.v3Position, k_fTolerance));
+    EXPECT_TRUE(KQTest::Vec3Near(normal, contact.v3Normal, k_fTolerance));
+    EXPECT_NEAR(time, contact.fTime, k_fTolerance);
+    EXPECT_NEAR(depth, contact.fIntersectingDepth, k_fTolerance);
+}
+
+// Sphere A of radiusA at the origin of its space, placed in B's space by two translations, against B of radiusB.
+struct PairCase
 {
     const char* pName;
-    float fRadiusA;
+    float fRadiusA, fRadiusB;
     Vec3 v3Start, v3End;
-    float fRadiusB;
     bool bMoving;
     int nContacts;
     Vec3 v3Position, v3Normal;
     float fTime, fDepth;
 };
 
-const SphereCase k_sphereCases[] =
+template <class ShapeB, int N>
+void RunCases(void (*pfnTest)(const KQ::MFrame&, const KQ::MFrame&, KQ::CollisionCallData*),
+              void (*pfnInitialiseB)(ShapeB&, float), const PairCase (&cases)[N])
 {
-    { "1.5 apart",              1.0f, { 1.5f, 0, 0 }, { 1.5f, 0, 0 }, 1.0f, false, 1,
+    for (const PairCase& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        KQ::CollisionObjectSphere sphere;
+        sphere.Initialise(Vec3(), c.fRadiusA);
+        ShapeB shapeB;
+        pfnInitialiseB(shapeB, c.fRadiusB);
+        ContactRecorder recorder;
+        KQ::CollisionCallData callData = KQTest::MakeCallData(recorder, &sphere, &shapeB, c.bMoving);
+        pfnTest(Translation(c.v3Start), Translation(c.v3End), &callData);
+        ASSERT_EQ(c.nContacts, recorder.m_nCount);
+        if (c.nContacts == 0)
+            continue;
+        ExpectShapeContact(recorder[0], sphere, shapeB);
+        ExpectValues(recorder[0], c.v3Position, c.v3Normal, c.fTime, c.fDepth);
+    }
+}
+
+const PairCase k_sphereCases[] =
+{
+    { "1.5 apart",              1.0f, 1.0f, { 1.5f, 0, 0 }, { 1.5f, 0, 0 }, false, 1,
       { 0.75f, 0, 0 }, { 1, 0, 0 }, 0.0f, 0.5f },
-    { "touching exactly",       1.0f, { 0, 2, 0 }, { 0, 2, 0 }, 1.0f, false, 0, {}, {}, 0, 0 },
-    { "same centre, still",     1.0f, { 0, 0, 0 }, { 0, 0, 0 }, 1.0f, false, 0, {}, {}, 0, 0 },
-    { "same centre, moving",    1.0f, { 0, 0, 0 }, { 3, 0, 0 }, 1.0f, true, 0, {}, {}, 0, 0 },
-    { "swept through B",        0.5f, { -3, 0, 0 }, { 3, 0, 0 }, 0.5f, true, 1,
+    { "touching exactly",       1.0f, 1.0f, { 0, 2, 0 }, { 0, 2, 0 }, false, 0, {}, {}, 0, 0 },
+    { "same centre, still",     1.0f, 1.0f, { 0, 0, 0 }, { 0, 0, 0 }, false, 0, {}, {}, 0, 0 },
+    { "same centre, moving",    1.0f, 1.0f, { 0, 0, 0 }, { 3, 0, 0 }, true, 0, {}, {}, 0, 0 },
+    { "swept through B",        0.5f, 0.5f, { -3, 0, 0 }, { 3, 0, 0 }, true, 1,
       { -0.5f, 0, 0 }, { -1, 0, 0 }, 1.0f / 3.0f, 0.0f },
-    { "swept into radius 1",    0.5f, { 0, 0, 7.5f }, { 0, 0, -2.5f }, 1.0f, true, 1,
+    { "swept into radius 1",    0.5f, 1.0f, { 0, 0, 7.5f }, { 0, 0, -2.5f }, true, 1,
       { 0, 0, 1 }, { 0, 0, 1 }, 0.6f, 0.0f },
-    { "moving, but said still", 0.5f, { -3, 0, 0 }, { 3, 0, 0 }, 0.5f, false, 0, {}, {}, 0, 0 },
-    { "static wins over swept", 1.0f, { 1.5f, 0, 0 }, { -3, 0, 0 }, 1.0f, true, 1,
+    { "moving, but said still", 0.5f, 0.5f, { -3, 0, 0 }, { 3, 0, 0 }, false, 0, {}, {}, 0, 0 },
+    { "static wins over swept", 1.0f, 1.0f, { 1.5f, 0, 0 }, { -3, 0, 0 }, true, 1,
       { 0.75f, 0, 0 }, { 1, 0, 0 }, 0.0f, 0.5f },
 };
 
 TEST(TestSphereAgainstSphere, ReportsTheStaticContactOrElseTheFirstTouch)
 {
-    for (const SphereCase& c : k_sphereCases)
-    {
-        SCOPED_TRACE(c.pName);
-        KQ::CollisionObjectSphere sphereA, sphereB;
-        sphereA.Initialise(Vec3(), c.fRadiusA);
-        sphereB.Initialise(Vec3(), c.fRadiusB);
-        ContactRecorder recorder;
-        KQ::CollisionCallData callData = KQTest::MakeCallData(recorder, &sphereA, &sphereB, c.bMoving);
-        KQ::TestSphereAgainstSphere(Translation(c.v3Start), Translation(c.v3End), &callData);
-        ASSERT_EQ(c.nContacts, recorder.m_nCount);
-        if (c.nContacts == 0)
-            continue;
-        ExpectShapeContact(recorder[0], sphereA, sphereB);
-        EXPECT_TRUE(KQTest::Vec3Near(c.v3Position, recorder[0].v3Position, k_fTolerance));
-        EXPECT_TRUE(KQTest::Vec3Near(c.v3Normal, recorder[0].v3Normal, k_fTolerance));
-        EXPECT_NEAR(c.fTime, recorder[0].fTime, k_fTolerance);
-        EXPECT_NEAR(c.fDepth, recorder[0].fIntersectingDepth, k_fTolerance);
-    }
+    RunCases<KQ::CollisionObjectSphere>(
+        KQ::TestSphereAgainstSphere, [](KQ::CollisionObjectSphere& b, float radius) { b.Initialise(Vec3(), radius); },
+        k_sphereCases);
 }
 
-// Sphere A of radius 0.5 swept between two translations against capsule B from (−1, 0, 0) to (1, 0, 0), radius
-// 0.5 (reach 1). Each touch is worked out from the path: the end spheres are spheres of radius 1 about the end
-// points, the side a cylinder of radius 1 about the axis.
-struct CapsuleCase
+// Against capsule B from (−1, 0, 0) to (1, 0, 0), both radii 0.5 (reach 1). Each touch is worked out from the
+// path: the end spheres are spheres of radius 1 about the end points, the side a cylinder of radius 1 about the
+// axis.
+const PairCase k_capsuleCases[] =
 {
-    const char* pName;
-    Vec3 v3Start, v3End;
-    bool bMoving;
-    int nContacts;
-    Vec3 v3Position, v3Normal;
-    float fTime, fDepth;
-};
-
-const CapsuleCase k_capsuleCases[] =
-{
-    { "overlapping the side",    { 0.3f, 0.8f, 0 }, { 0.3f, 0.8f, 0 }, false, 1,
+    { "overlapping the side",    0.5f, 0.5f, { 0.3f, 0.8f, 0 }, { 0.3f, 0.8f, 0 }, false, 1,
       { 0.3f, 0.4f, 0 }, { 0, 1, 0 }, 0.0f, 0.2f },
-    { "overlapping an end",      { 1.6f, 0, 0 }, { 1.6f, 0, 0 }, false, 1,
+    { "overlapping an end",      0.5f, 0.5f, { 1.6f, 0, 0 }, { 1.6f, 0, 0 }, false, 1,
       { 1.3f, 0, 0 }, { 1, 0, 0 }, 0.0f, 0.4f },
-    { "centre on the axis",      { 0.2f, 0, 0 }, { 0.2f, 0, 0 }, false, 0, {}, {}, 0, 0 },
-    { "into the end at A",       { -4, 0, 0 }, { 0, 0, 0 }, true, 1,
+    { "centre on the axis",      0.5f, 0.5f, { 0.2f, 0, 0 }, { 0.2f, 0, 0 }, false, 0, {}, {}, 0, 0 },
+    { "into the end at A",       0.5f, 0.5f, { -4, 0, 0 }, { 0, 0, 0 }, true, 1,
       { -1.5f, 0, 0 }, { -1, 0, 0 }, 0.5f, 0.0f },
-    { "into the end at B",       { 4, 0, 0 }, { 0, 0, 0 }, true, 1,
+    { "into the end at B",       0.5f, 0.5f, { 4, 0, 0 }, { 0, 0, 0 }, true, 1,
       { 1.5f, 0, 0 }, { 1, 0, 0 }, 0.5f, 0.0f },
-    { "into the side",           { 0, 4, 0 }, { 0, 0.5f, 0 }, true, 1,
+    { "into the side",           0.5f, 0.5f, { 0, 4, 0 }, { 0, 0.5f, 0 }, true, 1,
       { 0, 0.5f, 0 }, { 0, 1, 0 }, 3.0f / 3.5f, 0.0f },
     // The path meets the sphere about A first (at y ≈ 0.98) but on its inner half: the side takes it at y = 1.
-    { "inner half of an end",    { -0.8f, 3, 0 }, { -0.8f, 0.5f, 0 }, true, 1,
+    { "inner half of an end",    0.5f, 0.5f, { -0.8f, 3, 0 }, { -0.8f, 0.5f, 0 }, true, 1,
       { -0.8f, 0.5f, 0 }, { 0, 1, 0 }, 0.8f, 0.0f },
-    { "passing wide",            { -4, 2, 0 }, { 4, 2, 0 }, true, 0, {}, {}, 0, 0 },
+    { "passing wide",            0.5f, 0.5f, { -4, 2, 0 }, { 4, 2, 0 }, true, 0, {}, {}, 0, 0 },
 };
 
 TEST(TestSphereAgainstCapsule, ReportsTheStaticContactOrElseTheFirstFeatureTouched)
 {
-    for (const CapsuleCase& c : k_capsuleCases)
-    {
-        SCOPED_TRACE(c.pName);
-        KQ::CollisionObjectSphere sphere;
-        sphere.Initialise(Vec3(), 0.5f);
-        KQ::CollisionObjectCapsule capsule;
-        capsule.Initialise(Vec3(-1, 0, 0), Vec3(1, 0, 0), 0.5f);
-        ContactRecorder recorder;
-        KQ::CollisionCallData callData = KQTest::MakeCallData(recorder, &sphere, &capsule, c.bMoving);
-        KQ::TestSphereAgainstCapsule(Translation(c.v3Start), Translation(c.v3End), &callData);
-        ASSERT_EQ(c.nContacts, recorder.m_nCount);
-        if (c.nContacts == 0)
-            continue;
-        ExpectShapeContact(recorder[0], sphere, capsule);
-        EXPECT_TRUE(KQTest::Vec3Near(c.v3Position, recorder[0].v3Position, k_fTolerance));
-        EXPECT_TRUE(KQTest::Vec3Near(c.v3Normal, recorder[0].v3Normal, k_fTolerance));
-        EXPECT_NEAR(c.fTime, recorder[0].fTime, k_fTolerance);
-        EXPECT_NEAR(c.fDepth, recorder[0].fIntersectingDepth, k_fTolerance);
-    }
+    RunCases<KQ::CollisionObjectCapsule>(
+        KQ::TestSphereAgainstCapsule,
+        [](KQ::CollisionObjectCapsule& b, float radius) { b.Initialise(Vec3(-1, 0, 0), Vec3(1, 0, 0), radius); },
+        k_capsuleCases);
 }
 
 TEST(TestCapsuleAgainstCapsule, ParallelAxesTouchAtTheMiddleOfTheirOverlap)
@@ -145,10 +134,7 @@ TEST(TestCapsuleAgainstCapsule, ParallelAxesTouchAtTheMiddleOfTheirOverlap)
                                   &callData);
     ASSERT_EQ(1, recorder.m_nCount);
     ExpectShapeContact(recorder[0], capsuleA, capsuleB);
-    EXPECT_TRUE(KQTest::Vec3Near(Vec3(0, 0.075f, 0), recorder[0].v3Position, k_fTolerance));
-    EXPECT_TRUE(KQTest::Vec3Near(Vec3(0, 1, 0), recorder[0].v3Normal, k_fTolerance));
-    EXPECT_NEAR(0.05f, recorder[0].fIntersectingDepth, k_fTolerance);
-    EXPECT_EQ(0.0f, recorder[0].fTime);
+    ExpectValues(recorder[0], Vec3(0, 0.075f, 0), Vec3(0, 1, 0), 0.0f, 0.05f);
 }
 
 TEST(TestCapsuleAgainstCapsule, AxesCrossingWithinAHundredthGiveNoStaticContact)
