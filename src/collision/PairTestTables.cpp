@@ -3,6 +3,7 @@
 // The two constant tables of the narrow phase, and the moving test's scale. Each family of pair tests fills its own
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
+#include "kq/collision/ConvexPairTests.h"
 #include "kq/collision/LineListPairTests.h"
 #include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
@@ -30,7 +31,7 @@ constexpr PairTestEntry Swapped(PairTestFunction pfnTest)
 const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes] =
 {
     // convex, convex
-    Direct(nullptr),
+    Direct(TestConvexAgainstConvex),
     // convex, line list
     Swapped(TestLineListAgainstConvex),
     // convex, capsule
@@ -85,7 +86,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
 const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
 {
     // convex
-    nullptr,
+    TestConvexAgainstPolygons,
     // line list
     TestLineListAgainstPolygons,
     // capsule

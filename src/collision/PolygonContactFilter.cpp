@@ -154,7 +154,7 @@ void AddPolygonVertexContact(float time, float depth, const CollisionObjectCache
                              int corner, bool correctNormal, const Vec3& vertex, const Vec3& position,
                              const Vec3& normal)
 {
-    if (g_pendingVertexContacts.m_nCount >= k_nMaxPolygonFilterEntries)
+    if (g_pendingVertexContacts.IsFull())
         return;                                     // full: this contact is lost
     PendingVertexContact& contact = g_pendingVertexContacts.m_entries[g_pendingVertexContacts.m_nCount++];
     contact.fDepth = depth;

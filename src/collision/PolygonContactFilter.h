@@ -13,6 +13,7 @@
 #pragma once
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "kq/collision/PairTest.h"
+#include "collision/ScratchList.h"
 
 namespace KQ
 {
@@ -20,22 +21,8 @@ constexpr int k_nMaxPolygonFilterEntries = 32;
 constexpr int k_nNumCoveredVertexLists = 2;
 constexpr int k_nNumCoveredEdgeLists = 3;
 
-// A fixed list: entries 0 to m_nCount - 1 are in use.
 template <class Entry>
-struct PolygonFilterList
-{
-    Entry m_entries[k_nMaxPolygonFilterEntries];
-    int m_nCount = 0;
-
-    // False, with nothing stored, when the list is full.
-    bool Add(const Entry& entry)
-    {
-        if (m_nCount >= k_nMaxPolygonFilterEntries)
-            return false;
-        m_entries[m_nCount++] = entry;
-        return true;
-    }
-};
+using PolygonFilterList = ScratchList<Entry, k_nMaxPolygonFilterEntries>;
 
 enum PolygonVertexContactState
 {

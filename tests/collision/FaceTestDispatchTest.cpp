@@ -5,6 +5,7 @@
 #include "kq/collision/NarrowPhase.h"
 #include "collision/CachedMesh.h"
 #include "collision/ContactRecorder.h"
+#include "support/KQTest.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ KQ::MFrame TurnY(const Vec3& t)
 void HalfSphere(CollisionObjectCombo& combo) { combo.InitialiseAsASphere(Vec3(), 0.5f); }
 void ThinCapsule(CollisionObjectCombo& combo) { combo.InitialiseAsACapsule(Vec3(-0.3f, 0, 0), Vec3(0.45f, 0, 0), 0.1f); }
 void UnitBox(CollisionObjectCombo& combo) { combo.InitialiseAsABox(1.0f, 1.0f, 1.0f); }
+void WideBox(CollisionObjectCombo& combo) { combo.InitialiseAsABox(4.0f, 1.0f, 4.0f); }
 
 // Compound 1 placed in compound 2's space by the frames; every contact of the first order must have the normal
 // given, and the second order must give the same contacts seen from compound 1's space.
@@ -46,6 +48,10 @@ const Scene k_scenes[] =
       0.0f, 0.1f },
     { "sphere falling onto a box", HalfSphere, UnitBox, { 0, 2, 0 }, { 0, 0, 0 }, 1, k_up, 0.5f, 0.0f },
     { "capsule lying on a box", ThinCapsule, UnitBox, { 0, 0.55f, 0 }, { 0, 0.55f, 0 }, 2, k_up, 0.0f, 0.05f },
+    // Box against box is one cell: the second order runs the same test with the boxes' parts exchanged, which
+    // finds the same four corners from the other side.
+    { "box sunk into a wide box", UnitBox, WideBox, { 0.3f, 0.99f, -0.2f }, { 0.3f, 0.99f, -0.2f }, 4, k_up,
+      0.0f, 0.01f },
 };
 
 TEST(FaceTestDispatch, EveryCellGivesTheSameContactsInBothOrdersOfTheCompounds)
@@ -87,20 +93,24 @@ TEST(FaceTestDispatch, EveryCellGivesTheSameContactsInBothOrdersOfTheCompounds)
     }
 }
 
-// A floor of two triangles from −10 to 10 at y = 0 and each round or convex compound resting 0.1 (the box 0.01) in
-// it, over the middle of one triangle.
+// A floor of two triangles from −10 to 10 at y = 0 and each round or convex compound sunk a little into it over the
+// middle of one triangle. The round shapes touch at the foot of their centres, the box at its corners below the
+// floor.
 struct FloorScene
 {
     const char* pName;
     void (*pfnCompound)(CollisionObjectCombo&);
     Vec3 v3Place;
     int nCount;
+    float fDepth;
+    float fHeight;          // of the contact positions
 };
 
 const FloorScene k_floorScenes[] =
 {
-    { "sphere", HalfSphere, { 3, 0.4f, 4 }, 1 },
-    { "capsule", ThinCapsule, { 3, 0.05f, 4 }, 2 },
+    { "sphere", HalfSphere, { 3, 0.4f, 4 }, 1, 0.1f, 0.0f },
+    { "capsule", ThinCapsule, { 3, 0.05f, 4 }, 2, 0.05f, 0.0f },
+    { "box", UnitBox, { 3, 0.49f, 4 }, 4, 0.01f, -0.01f },
 };
 
 constexpr unsigned int k_nFloorAttribute = 9;
@@ -136,7 +146,8 @@ TEST(FaceTestDispatch, EveryPolygonEntryTouchesAMeshFloorInBothOrders)
             const KQ::Collision& f = forward[i];
             const KQ::Collision& r = backward[i];
             EXPECT_TRUE(KQTest::Vec3Near(k_up, f.v3Normal, k_fTolerance));
-            EXPECT_NEAR(0.0f, f.v3Position.y, k_fTolerance);
+            EXPECT_NEAR(scene.fHeight, f.v3Position.y, k_fTolerance);
+            EXPECT_NEAR(scene.fDepth, f.fIntersectingDepth, k_fTolerance);
             EXPECT_EQ(compound.GetCollisionObject(0), f.pCollisionObjectA);
             EXPECT_EQ(floor.m_pMesh, f.pCollisionObjectB);
             EXPECT_EQ(0u, f.nAttributeA);
@@ -150,5 +161,33 @@ TEST(FaceTestDispatch, EveryPolygonEntryTouchesAMeshFloorInBothOrders)
         }
         EXPECT_EQ(0, floor.m_pCache->acPolygonBuffer.GetCount());
     }
+}
+// Once the shapes, the mesh and the cache are set up, no test against faces takes a block, static or swept.
+TEST(FaceTestDispatch, NoTestAgainstFacesTakesABlock)
+{
+    KQTest::CachedMesh floor;
+    ASSERT_NO_FATAL_FAILURE(floor.Initialise());
+    floor.AddPolygon({ Vec3(-10, 0, -10), Vec3(10, 0, -10), Vec3(-10, 0, 10) }, k_nFloorAttribute);
+    floor.Finish();
+    CollisionObjectCombo shapes[4];
+    HalfSphere(shapes[0]);
+    ThinCapsule(shapes[1]);
+    UnitBox(shapes[2]);
+    WideBox(shapes[3]);
+    const KQ::MFrame start = TurnY(Vec3(0.2f, 1.0f, 0.1f));
+    const KQ::MFrame end = TurnY(Vec3(0.3f, 0.3f, 0.1f));
+    ContactRecorder recorder;
+    const int before = KQTest::GetAllocCount();
+    for (CollisionObjectCombo& shape : shapes)
+    {
+        KQ::TestMovementForCollisionScaled(1.0f, shape, start, end, shapes[3], nullptr, ContactRecorder::CallBack,
+                                           &recorder);
+        KQ::TestMovementForCollisionScaled(1.0f, shapes[3], start, end, shape, nullptr, ContactRecorder::CallBack,
+                                           &recorder);
+        KQ::TestMovementForCollisionScaled(floor.m_pCache, 1.0f, shape, start, end, *floor.m_pMesh,
+                                           ContactRecorder::CallBack, &recorder, nullptr, false);
+    }
+    EXPECT_EQ(before, KQTest::GetAllocCount());
+    EXPECT_GT(recorder.m_nCount, 8);
 }
 } // namespace

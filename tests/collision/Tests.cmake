@@ -9,6 +9,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
+    tests/collision/ConvexPairTestsTest.cpp
     tests/collision/FaceTestDispatchTest.cpp
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
