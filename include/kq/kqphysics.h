@@ -39,6 +39,8 @@
 #include "kq/collision/NarrowPhase.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
+#include "kq/collision/ConvexPairTests.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "kq/dynamics/PhysicsSolverHelperClasses.h"
 #include "kq/dynamics/PhysicsSolverConstraintMgr.h"
