@@ -2,6 +2,12 @@
 target_sources(kqcore PRIVATE
     src/dynamics/ArticulationMatrix.cpp
     src/dynamics/ArticulationMatrixBlocks.cpp
+    src/dynamics/CollisionGroup.cpp
+    src/dynamics/CollisionGroupEnclosure.cpp
+    src/dynamics/CollisionGroupMgr.cpp
+    src/dynamics/CollisionGroupMgrBuild.cpp
+    src/dynamics/CollisionGroupMgrClear.cpp
+    src/dynamics/CollisionGroupMgrGroups.cpp
     src/dynamics/DynamicObject.cpp
     src/dynamics/DynamicObjectFilter.cpp
     src/dynamics/DynamicObjectJoints.cpp
