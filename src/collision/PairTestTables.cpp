@@ -3,6 +3,7 @@
 // The two constant tables of the narrow phase, and the moving test's scale. Each family of pair tests fills its own
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
+#include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/LineListPairTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 
@@ -57,7 +58,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, sphere
     Swapped(TestSphereAgainstCapsule),
     // capsule, cylinder
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstCylinder),
     // sphere, convex
     Direct(nullptr),
     // sphere, line list
@@ -67,17 +68,17 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // sphere, sphere
     Direct(TestSphereAgainstSphere),
     // sphere, cylinder
-    Direct(nullptr),
+    Direct(TestSphereAgainstCylinder),
     // cylinder, convex
     Direct(nullptr),
     // cylinder, line list
     Direct(TestCylinderAgainstLineList),
     // cylinder, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstCylinder),
     // cylinder, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstCylinder),
     // cylinder, cylinder
-    Direct(nullptr),
+    Direct(TestCylinderAgainstCylinder),
 };
 
 // Each part's type against the cached polygons (object B), one entry under its comment as above.

@@ -1,6 +1,7 @@
 # Subsystem 2: collision geometry.
 target_sources(kqcore PRIVATE
     src/collision/AABBTree.cpp
+    src/collision/CapsuleCylinderPairTest.cpp
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
     src/collision/CollisionObjectAABBMesh.cpp
@@ -17,9 +18,15 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/CylinderCylinderPairTest.cpp
+    src/collision/DiscContacts.cpp
+    src/collision/DiscGeometry.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/PairTestTables.cpp
+    src/collision/PolynomialSolvers.cpp
+    src/collision/QuarterTorus.cpp
     src/collision/RoundShapes.cpp
     src/collision/SphereCapsulePairTests.cpp
+    src/collision/SphereCylinderPairTest.cpp
 )

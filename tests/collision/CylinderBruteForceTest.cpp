@@ -1,0 +1,426 @@
+// The cylinder pair tests against an independent reference: random placements of a sphere, capsule or cylinder
+// against a cylinder, the distance of the two solids found by GJK on their support functions.
+//
+// Statically, an overlap of at least 0.01 (A eroded by 0.01 still meets B) must give a contact and a gap of at
+// least 0.01 none. Swept, A translating from a start at least 0.01 clear of B: a path on which the solids come to
+// overlap by 0.01 must report, no later than 2e-3 of the step after the first touch and never before it, and a path
+// that keeps a gap of 0.01 must report nothing. The first touch comes from the distance along the path, which is
+// convex in time for a translation: a golden-section search for a zero or the minimum, then bisection. Every
+// contact has a unit normal pointing from B towards A (A clears B with less movement along it than against it,
+// judged where A overlaps B by less than 0.1), and a static contact lies within its depth of both solids.
+//
+// Each test prints its tally: these are the measurements of the cylinder tests' accuracy.
+#include "kq/collision/CollisionObjectCapsule.h"
+#include "kq/collision/CollisionObjectCylinder.h"
+#include "kq/collision/CollisionObjectSphere.h"
+#include "kq/collision/CylinderPairTests.h"
+#include "collision/ContactRecorder.h"
+#include "collision/ConvexDistance.h"
+#include "collision/CylinderShared.h"
+#include "collision/EarlierCylinderRules.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+using KQ::Vec3;
+using KQTest::ConvexSolid;
+using KQTest::Vec3d;
+
+constexpr double k_fMargin = 0.01;          // overlap that must be found, gap that must stay quiet
+constexpr double k_fLateTime = 2.0e-3;      // a swept report may come this much after the first touch
+constexpr double k_fShallow = 0.1;          // normals are judged where the solids overlap by less than this
+constexpr double k_fPlaceTolerance = 0.02;  // beyond its depth, how far a static contact may lie from a solid
+
+// A small fixed-seed generator, so that both builds draw the same cases.
+class Random
+{
+public:
+    explicit Random(unsigned seed) : m_nState(seed) {}
+    float Next()        // [0, 1)
+    {
+        m_nState ^= m_nState << 13;
+        m_nState ^= m_nState >> 17;
+        m_nState ^= m_nState << 5;
+        return static_cast<float>(m_nState >> 8) * (1.0f / 16777216.0f);
+    }
+    float Range(float low, float high) { return low + (high - low) * Next(); }
+    Vec3 InBox(float half) { return Vec3(Range(-half, half), Range(-half, half), Range(-half, half)); }
+    Vec3 Direction()
+    {
+        for (;;)
+        {
+            const Vec3 v = InBox(1.0f);
+            const float lengthSqrd = v.GetMagnitudeSqrd();
+            if (lengthSqrd > 0.01f && lengthSqrd <= 1.0f)
+                return v * (1.0f / sqrtf(lengthSqrd));
+        }
+    }
+    KQ::Mat33 Rotation()
+    {
+        KQ::Mat33 m;
+        m.Initialise(Direction(), Range(-3.1f, 3.1f));
+        return m;
+    }
+
+private:
+    unsigned m_nState;
+};
+
+// The sphere's sweep with the rim rules it once had: the rim at b1 only when moving down the axis and the one at
+// b0 only when moving up it, the first hit taken, on the quarter torus with its earlier rules.
+void EarlierSphereAgainstCylinder(const KQ::MFrame& start, const KQ::MFrame& end, KQ::CollisionCallData* callData)
+{
+    const KQ::CollisionObjectSphere& sphere =
+        *static_cast<const KQ::CollisionObjectSphere*>(callData->m_pCollisionObjectA);
+    KQ::CylinderAxis cylinder;
+    if (!cylinder.Initialise(*static_cast<const KQ::CollisionObjectCylinder*>(callData->m_pCollisionObjectB)))
+        return;
+    const Vec3 c0 = sphere.v3Point * start, c1 = sphere.v3Point * end;
+    if (KQ::ReportStaticSphereAgainstCylinder(c0, sphere.fRadius, cylinder, callData) || !callData->m_bMoving ||
+        KQ::SweepSphereAgainstCapsAndSide(c0, c1, sphere.fRadius, cylinder, callData))
+        return;
+    const Vec3 centres[2] = { cylinder.m_v3P1, cylinder.m_v3P0 };
+    const Vec3 axes[2] = { cylinder.m_v3Axis, -cylinder.m_v3Axis };
+    for (int i = 0; i < 2; ++i)
+    {
+        float time;
+        Vec3 position, normal;
+        if (KQ::Dot(c1 - c0, axes[i]) < 0.0f &&
+            KQTest::EarlierLineVsQuarterTorus(c0, c1, centres[i], axes[i], cylinder.m_fRadius, sphere.fRadius, time,
+                                              position, normal))
+        {
+            KQ::ReportCylinderContact(position - normal * sphere.fRadius, normal, time, 0.0f, callData);
+            return;
+        }
+    }
+}
+
+enum ShapeKind
+{
+    SHAPE_SPHERE,
+    SHAPE_CAPSULE,
+    SHAPE_CYLINDER
+};
+
+// What the trials found.
+struct Tally
+{
+    int nTrials = 0;
+    int nMustReport = 0;    // overlapping (static), or a touching path (swept)
+    int nMustBeQuiet = 0;   // a gap of the margin throughout
+    int nMissed = 0;
+    int nFalse = 0;
+    int nLate = 0;          // first report later than the first touch by more than k_fLateTime
+    int nVeryLate = 0;      // ... by more than 0.05 of the step
+    int nEarly = 0;         // first report before the first touch by more than k_fLateTime
+    int nContacts = 0;
+    int nBadContacts = 0;
+
+    void Print(const char* pName) const
+    {
+        printf("[ tally    ] %s: %d trials; %d must report: %d missed, %d late (%d by over 0.05), %d early; %d must be "
+               "quiet: %d reported; %d contacts, %d bad\n",
+               pName, nTrials, nMustReport, nMissed, nLate, nVeryLate, nEarly, nMustBeQuiet, nFalse, nContacts,
+               nBadContacts);
+    }
+};
+
+class CylinderBruteForce : public ::testing::Test
+{
+protected:
+    // Shape A of the given kind in its own space and cylinder B, both random, with their solids.
+    void MakeShapes(ShapeKind kind, Random& random)
+    {
+        const Vec3 axisB = random.Direction() * random.Range(0.3f, 1.5f);
+        const float radiusB = random.Range(0.3f, 1.2f);
+        m_cylinderB.Initialise(-axisB, axisB, radiusB);
+        m_solidB = ConvexSolid::Cylinder(-axisB, axisB, radiusB);
+        const Vec3 halfA(0.0f, random.Range(0.2f, 1.5f), 0.0f);
+        const float radiusA = random.Range(0.15f, 1.0f);
+        switch (kind)
+        {
+        case SHAPE_SPHERE:
+            m_sphereA.Initialise(Vec3(), radiusA);
+            m_pA = &m_sphereA;
+            m_solidA = ConvexSolid::Sphere(Vec3(), radiusA);
+            m_pfnTest = KQ::TestSphereAgainstCylinder;
+            break;
+        case SHAPE_CAPSULE:
+            m_capsuleA.Initialise(-halfA, halfA, radiusA * 0.6f);
+            m_pA = &m_capsuleA;
+            m_solidA = ConvexSolid::Capsule(-halfA, halfA, radiusA * 0.6f);
+            m_pfnTest = KQ::TestCapsuleAgainstCylinder;
+            break;
+        case SHAPE_CYLINDER:
+            m_cylinderA.Initialise(-halfA, halfA, radiusA);
+            m_pA = &m_cylinderA;
+            m_solidA = ConvexSolid::Cylinder(-halfA, halfA, radiusA);
+            m_pfnTest = KQ::TestCylinderAgainstCylinder;
+            break;
+        }
+    }
+
+    // A's solid placed by the frame, eroded by erosion.
+    ConvexSolid PlaceA(const KQ::MFrame& frame, double erosion) const
+    {
+        ConvexSolid placed = m_solidA;
+        const auto place = [&frame](Vec3d& p) {
+            p = Vec3d(Vec3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)) * frame);
+        };
+        place(placed.m_p0);
+        place(placed.m_p1);
+        return erosion > 0.0 ? placed.Eroded(erosion) : placed;
+    }
+
+    double DistanceAt(const ConvexSolid& startA, const Vec3d& move, double t) const
+    {
+        return KQTest::SolidDistance(startA.Moved(move * t), m_solidB);
+    }
+
+    // The first time in the step at which A, translating by move, touches B; -1 when it never does.
+    double FirstTouch(const ConvexSolid& startA, const Vec3d& move) const
+    {
+        // Golden-section search for the minimum of the convex distance, stopping at the first zero.
+        const double golden = 0.6180339887498949;
+        double low = 0.0, high = 1.0;
+        double t1 = high - (high - low) * golden, t2 = low + (high - low) * golden;
+        double d1 = DistanceAt(startA, move, t1), d2 = DistanceAt(startA, move, t2);
+        double zero = -1.0;
+        for (int i = 0; i < 40 && zero < 0.0; ++i)
+        {
+            if (d1 == 0.0 || d2 == 0.0)
+                zero = d1 == 0.0 ? t1 : t2;
+            else if (d1 <= d2)
+            {
+                high = t2;
+                t2 = t1;
+                d2 = d1;
+                t1 = high - (high - low) * golden;
+                d1 = DistanceAt(startA, move, t1);
+            }
+            else
+            {
+                low = t1;
+                t1 = t2;
+                d1 = d2;
+                t2 = low + (high - low) * golden;
+                d2 = DistanceAt(startA, move, t2);
+            }
+        }
+        if (zero < 0.0)
+            zero = DistanceAt(startA, move, 1.0) == 0.0 ? 1.0 : -1.0;
+        if (zero < 0.0)
+            return -1.0;
+        low = 0.0;
+        high = zero;
+        for (int i = 0; i < 30; ++i)
+        {
+            const double mid = 0.5 * (low + high);
+            (DistanceAt(startA, move, mid) > 0.0 ? low : high) = mid;
+        }
+        return high;
+    }
+
+    bool IsShallow(const ConvexSolid& a) const
+    {
+        return KQTest::SolidDistance(a.Eroded(k_fShallow), m_solidB) > 0.0;
+    }
+
+    // Every contact: a unit normal from B towards A (where the overlap is shallow), and for static contacts a place
+    // within its depth of both solids.
+    void CheckContacts(const KQTest::ContactRecorder& recorder, const ConvexSolid& startA, const Vec3d& move,
+                       bool swept, Tally& tally) const
+    {
+        for (int i = 0; i < recorder.m_nCount && i < KQTest::ContactRecorder::k_nMaxContacts; ++i)
+        {
+            const KQ::Collision& contact = recorder[i];
+            const ConvexSolid a = startA.Moved(move * static_cast<double>(contact.fTime));
+            const Vec3d n(contact.v3Normal);
+            bool good = fabs(KQTest::Length(n) - 1.0) < 1.0e-3 && contact.nFlags == KQ::COLLISION_TYPE_SHAPE;
+            if (IsShallow(a))
+            {
+                const double clearAlong = KQTest::Dot(m_solidB.Support(n), n) - KQTest::Dot(a.Support(-n), n);
+                const double clearAgainst = KQTest::Dot(a.Support(n), n) - KQTest::Dot(m_solidB.Support(-n), n);
+                good = good && clearAlong < clearAgainst;
+            }
+            if (swept)
+                good = good && contact.fIntersectingDepth == 0.0f && contact.fTime >= 0.0f && contact.fTime <= 1.0f;
+            else
+            {
+                const ConvexSolid point = ConvexSolid::Sphere(contact.v3Position, 0.0f);
+                const double reach = static_cast<double>(contact.fIntersectingDepth) + k_fPlaceTolerance;
+                good = good && contact.fTime == 0.0f && KQTest::SolidDistance(point, m_solidB) <= reach &&
+                       KQTest::SolidDistance(point, a) <= reach;
+            }
+            ++tally.nContacts;
+            tally.nBadContacts += good ? 0 : 1;
+        }
+    }
+
+    Tally RunStatic(ShapeKind kind, int trials, unsigned seed)
+    {
+        Random random(seed);
+        Tally tally;
+        for (int trial = 0; trial < trials; ++trial)
+        {
+            MakeShapes(kind, random);
+            const KQ::MFrame frame(random.Rotation(), random.InBox(2.2f));
+            KQTest::ContactRecorder recorder;
+            KQ::CollisionCallData callData = KQTest::MakeCallData(recorder, m_pA, &m_cylinderB, false);
+            m_pfnTest(frame, frame, &callData);
+            ++tally.nTrials;
+            const ConvexSolid a = PlaceA(frame, 0.0);
+            const bool overlap = KQTest::SolidDistance(a.Eroded(k_fMargin), m_solidB) == 0.0;
+            const bool gap = KQTest::SolidDistance(a, m_solidB) >= k_fMargin;
+            tally.nMustReport += overlap ? 1 : 0;
+            tally.nMustBeQuiet += gap ? 1 : 0;
+            tally.nMissed += overlap && recorder.m_nCount == 0 ? 1 : 0;
+            tally.nFalse += gap && recorder.m_nCount != 0 ? 1 : 0;
+            CheckContacts(recorder, a, Vec3d(), false, tally);
+        }
+        return tally;
+    }
+
+    // pfnTest, when given, runs in place of the kind's own test.
+    Tally RunSwept(ShapeKind kind, int trials, unsigned seed, KQ::PairTestFunction pfnTest = nullptr)
+    {
+        Random random(seed);
+        Tally tally;
+        while (tally.nTrials < trials)
+        {
+            MakeShapes(kind, random);
+            const KQ::Mat33 rotation = random.Rotation();
+            const KQ::MFrame start(rotation, random.InBox(3.0f));
+            const KQ::MFrame end(rotation, random.InBox(2.0f));
+            const ConvexSolid startA = PlaceA(start, 0.0);
+            if (KQTest::SolidDistance(startA, m_solidB) < k_fMargin)
+                continue;
+            ++tally.nTrials;
+            const Vec3d move = Vec3d(end.m_v3Translation) - Vec3d(start.m_v3Translation);
+            const double touch = FirstTouch(startA, move);
+            const bool mustReport = FirstTouch(startA.Eroded(k_fMargin), move) >= 0.0;
+            const bool mustBeQuiet = touch < 0.0 && FirstTouch(startA.Eroded(-k_fMargin), move) < 0.0;
+            KQTest::ContactRecorder recorder;
+            KQ::CollisionCallData callData = KQTest::MakeCallData(recorder, m_pA, &m_cylinderB, true);
+            (pfnTest != nullptr ? pfnTest : m_pfnTest)(start, end, &callData);
+            tally.nMustReport += mustReport ? 1 : 0;
+            tally.nMustBeQuiet += mustBeQuiet ? 1 : 0;
+            tally.nMissed += mustReport && recorder.m_nCount == 0 ? 1 : 0;
+            tally.nFalse += mustBeQuiet && recorder.m_nCount != 0 ? 1 : 0;
+            if (recorder.m_nCount != 0 && touch >= 0.0)
+            {
+                double first = 2.0;
+                for (int i = 0; i < recorder.m_nCount && i < KQTest::ContactRecorder::k_nMaxContacts; ++i)
+                    first = std::min(first, static_cast<double>(recorder[i].fTime));
+                tally.nLate += first > touch + k_fLateTime ? 1 : 0;
+                tally.nVeryLate += first > touch + 0.05 ? 1 : 0;
+                tally.nEarly += first < touch - k_fLateTime ? 1 : 0;
+            }
+            CheckContacts(recorder, startA, move, true, tally);
+        }
+        return tally;
+    }
+
+    KQ::CollisionObjectSphere m_sphereA;
+    KQ::CollisionObjectCapsule m_capsuleA;
+    KQ::CollisionObjectCylinder m_cylinderA;
+    KQ::CollisionObjectCylinder m_cylinderB;
+    KQ::CollisionObject* m_pA = nullptr;
+    KQ::PairTestFunction m_pfnTest = nullptr;
+    ConvexSolid m_solidA, m_solidB;
+};
+
+// Enough cases of each kind must come up for the counts to mean something.
+void ExpectCoverage(const Tally& tally)
+{
+    EXPECT_GT(tally.nMustReport, tally.nTrials / 6);
+    EXPECT_GT(tally.nMustBeQuiet, tally.nTrials / 6);
+}
+
+TEST_F(CylinderBruteForce, SphereAtOnePoseMatchesTheSolids)
+{
+    const Tally tally = RunStatic(SHAPE_SPHERE, 600, 11);
+    tally.Print("sphere against cylinder, static");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nMissed);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nBadContacts);
+}
+
+TEST_F(CylinderBruteForce, SphereSweptMatchesTheFirstTouch)
+{
+    const Tally tally = RunSwept(SHAPE_SPHERE, 400, 21);
+    tally.Print("sphere against cylinder, swept");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nMissed);
+    EXPECT_EQ(0, tally.nLate);
+    EXPECT_EQ(0, tally.nEarly);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nBadContacts);
+}
+
+TEST_F(CylinderBruteForce, CapsuleAtOnePoseMatchesTheSolids)
+{
+    const Tally tally = RunStatic(SHAPE_CAPSULE, 600, 12);
+    tally.Print("capsule against cylinder, static");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nMissed);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nBadContacts);
+}
+
+TEST_F(CylinderBruteForce, CylinderAtOnePoseMatchesTheSolids)
+{
+    const Tally tally = RunStatic(SHAPE_CYLINDER, 600, 13);
+    tally.Print("cylinder against cylinder, static");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nBadContacts);
+    // The disc-against-cylinder test aims one diameter of the disc at the other's axis: a rim that cuts into the
+    // side or a cap elsewhere, or a diameter point whose foot falls beyond the axis, goes unseen.
+    EXPECT_LE(tally.nMissed, tally.nMustReport / 20);
+}
+// The same paths with the rim rules the sphere test once had: the quartic's first attempt alone, the quarter torus's
+// early outs by the ring point in the plane, and only the rim towards which the sphere moves.
+TEST_F(CylinderBruteForce, SphereSweptMeasuredAgainstTheEarlierRimRules)
+{
+    const Tally earlier = RunSwept(SHAPE_SPHERE, 800, 31, EarlierSphereAgainstCylinder);
+    const Tally now = RunSwept(SHAPE_SPHERE, 800, 31);
+    earlier.Print("sphere against cylinder, swept, earlier rim rules");
+    now.Print("sphere against cylinder, swept");
+    EXPECT_EQ(earlier.nMustReport, now.nMustReport);
+    EXPECT_GT(earlier.nMissed, earlier.nMustReport / 50);
+    EXPECT_EQ(0, now.nMissed);
+}
+
+// The capsule's sweep follows one rim point of each of B's caps, chosen where the cap's centre passes nearest the
+// capsule's axis: a rim that meets the capsule's side elsewhere first is reported late or missed.
+TEST_F(CylinderBruteForce, CapsuleSweptMatchesTheFirstTouchBarRimPoints)
+{
+    const Tally tally = RunSwept(SHAPE_CAPSULE, 400, 22);
+    tally.Print("capsule against cylinder, swept");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nEarly);
+    EXPECT_EQ(0, tally.nBadContacts);
+    EXPECT_LE(tally.nMissed, tally.nMustReport / 100);
+    EXPECT_LE(tally.nLate, tally.nMustReport / 4);
+    EXPECT_LE(tally.nVeryLate, tally.nMustReport / 10);
+}
+
+// Two cylinders sweep one rim point per cap against the other cylinder (caps and side) and the axes as capsules:
+// rim against side, rim against rim and rim against cap are all approximate, and most first touches come late.
+TEST_F(CylinderBruteForce, CylinderSweptFindsMostTouches)
+{
+    const Tally tally = RunSwept(SHAPE_CYLINDER, 400, 23);
+    tally.Print("cylinder against cylinder, swept");
+    ExpectCoverage(tally);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nEarly);
+    EXPECT_EQ(0, tally.nBadContacts);
+    EXPECT_LE(tally.nMissed, tally.nMustReport / 25);
+    EXPECT_LE(tally.nVeryLate, tally.nMustReport / 2);
+}
+} // namespace
