@@ -39,6 +39,8 @@
 #include "kq/collision/NarrowPhase.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
+#include "kq/collision/ConvexPairTests.h"
 #include "kq/collision/PolynomialSolvers.h"
 #include "kq/collision/QuarterTorus.h"
 #include "kq/collision/DiscGeometry.h"

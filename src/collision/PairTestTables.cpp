@@ -3,8 +3,10 @@
 // The two constant tables of the narrow phase, and the moving test's scale. Each family of pair tests fills its own
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
+#include "kq/collision/ConvexPairTests.h"
 #include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 
 namespace KQ
@@ -30,13 +32,13 @@ constexpr PairTestEntry Swapped(PairTestFunction pfnTest)
 const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes] =
 {
     // convex, convex
-    Direct(nullptr),
+    Direct(TestConvexAgainstConvex),
     // convex, line list
     Swapped(TestLineListAgainstConvex),
     // convex, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstConvex),
     // convex, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstConvex),
     // convex, cylinder
     Swapped(nullptr),
     // line list, convex
@@ -50,7 +52,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // line list, cylinder
     Swapped(TestCylinderAgainstLineList),
     // capsule, convex
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstConvex),
     // capsule, line list
     Direct(TestCapsuleAgainstLineList),
     // capsule, capsule
@@ -60,7 +62,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, cylinder
     Direct(TestCapsuleAgainstCylinder),
     // sphere, convex
-    Direct(nullptr),
+    Direct(TestSphereAgainstConvex),
     // sphere, line list
     Direct(TestSphereAgainstLineList),
     // sphere, capsule
@@ -85,13 +87,13 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
 const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
 {
     // convex
-    nullptr,
+    TestConvexAgainstPolygons,
     // line list
     TestLineListAgainstPolygons,
     // capsule
-    nullptr,
+    TestCapsuleAgainstPolygons,
     // sphere
-    nullptr,
+    TestSphereAgainstPolygons,
     // cylinder
     nullptr,
 };

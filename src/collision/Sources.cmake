@@ -15,18 +15,25 @@ target_sources(kqcore PRIVATE
     src/collision/CollisionObjectLineList.cpp
     src/collision/CollisionObjectSphere.cpp
     src/collision/CollisionShared.cpp
+    src/collision/ConvexEdgeContacts.cpp
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/ConvexPairTests.cpp
+    src/collision/ConvexPolygonTests.cpp
     src/collision/CylinderCylinderPairTest.cpp
     src/collision/DiscContacts.cpp
     src/collision/DiscGeometry.cpp
+    src/collision/FlatFace.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/PairTestTables.cpp
+    src/collision/PolygonContactFilter.cpp
     src/collision/PolynomialSolvers.cpp
     src/collision/QuarterTorus.cpp
     src/collision/RoundShapes.cpp
+    src/collision/SphereCapsuleFaceTests.cpp
     src/collision/SphereCapsulePairTests.cpp
     src/collision/SphereCylinderPairTest.cpp
+    src/collision/SphereFace.cpp
 )
