@@ -9,6 +9,7 @@
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "kq/collision/CollisionObjectConvex.h"
 #include "kq/collision/PairTest.h"
+#include "collision/PolygonContactFilter.h"
 
 namespace KQ
 {
@@ -66,4 +67,22 @@ private:
     const CollisionObjectCachedPolyData::Polygon* m_pPolygon = nullptr;     // null for a convex face
     Corner m_convexCorners[k_nMaxCorners];
 };
+// The frame of a round-shape test against the polygon cache (object B): the polygon contact filter cleared, then
+// testFace(face) on every cached polygon in cache order, then the filter flushed. A polygon of more corners than a
+// face may have is passed over.
+template <class TestFace>
+void TestCachedPolygons(CollisionCallData* callData, TestFace testFace)
+{
+    const CollisionObjectCachedPolyData& cache =
+        *static_cast<const CollisionObjectCachedPolyData*>(callData->m_pCollisionObjectB);
+    ClearPolygonContacts();
+    FlatFace face;
+    for (const CollisionObjectCachedPolyData::Polygon* pPolygon = cache.GetFirstPolygon(); pPolygon != nullptr;
+         pPolygon = cache.GetNextPolygon(pPolygon))
+    {
+        if (face.InitialiseFromPolygon(*pPolygon))
+            testFace(face);
+    }
+    FlushPolygonContacts(callData);
+}
 } // namespace KQ

@@ -1,11 +1,9 @@
 // SphereCapsuleFaceTests.cpp
 #include "kq/collision/SphereCapsuleFaceTests.h"
-#include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "kq/collision/CollisionObjectCapsule.h"
 #include "kq/collision/CollisionObjectConvex.h"
 #include "kq/collision/CollisionObjectSphere.h"
 #include "kq/maths/Geometry.h"
-#include "collision/PolygonContactFilter.h"
 #include "collision/SphereFace.h"
 #include <math.h>
 
@@ -188,37 +186,17 @@ int ChooseConvexFace(const CollisionObjectConvex::Data& data, Score score)
 void TestSphereAgainstPolygons(const MFrame& start, const MFrame& end, CollisionCallData* callData)
 {
     const CollisionObjectSphere& sphere = *static_cast<const CollisionObjectSphere*>(callData->m_pCollisionObjectA);
-    const CollisionObjectCachedPolyData& cache =
-        *static_cast<const CollisionObjectCachedPolyData*>(callData->m_pCollisionObjectB);
     const SphereFaceRun run = { sphere.v3Point * start, sphere.v3Point * end, sphere.fRadius, k_nSphereEdgeList,
                                 nullptr, SphereFaceRun::INSIDE_EDGES_COVER_AND_MARK, true };
-    ClearPolygonContacts();
-    FlatFace face;
-    for (const CollisionObjectCachedPolyData::Polygon* pPolygon = cache.GetFirstPolygon(); pPolygon != nullptr;
-         pPolygon = cache.GetNextPolygon(pPolygon))
-    {
-        if (face.InitialiseFromPolygon(*pPolygon))
-            TestSphereAgainstFace(face, run, callData);
-    }
-    FlushPolygonContacts(callData);
+    TestCachedPolygons(callData, [&](const FlatFace& face) { TestSphereAgainstFace(face, run, callData); });
 }
 
 void TestCapsuleAgainstPolygons(const MFrame& start, const MFrame& end, CollisionCallData* callData)
 {
     const CollisionObjectCapsule& capsule =
         *static_cast<const CollisionObjectCapsule*>(callData->m_pCollisionObjectA);
-    const CollisionObjectCachedPolyData& cache =
-        *static_cast<const CollisionObjectCachedPolyData*>(callData->m_pCollisionObjectB);
     const CapsuleMotion motion = GetCapsuleMotion(capsule, start, end, callData->m_bMoving);
-    ClearPolygonContacts();
-    FlatFace face;
-    for (const CollisionObjectCachedPolyData::Polygon* pPolygon = cache.GetFirstPolygon(); pPolygon != nullptr;
-         pPolygon = cache.GetNextPolygon(pPolygon))
-    {
-        if (face.InitialiseFromPolygon(*pPolygon))
-            TestCapsuleAgainstFace(face, motion, callData);
-    }
-    FlushPolygonContacts(callData);
+    TestCachedPolygons(callData, [&](const FlatFace& face) { TestCapsuleAgainstFace(face, motion, callData); });
 }
 
 void TestSphereAgainstConvex(const MFrame& start, const MFrame& end, CollisionCallData* callData)

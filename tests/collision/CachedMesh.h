@@ -69,6 +69,25 @@ public:
         ASSERT_GT(m_pMesh->AddPolygon(n, indices, attribute), 0.0f);
     }
 
+    // A triangle facing up in the plane y = corner.y, its right-angled corner at `corner` and legs of `size`
+    // along +x and +z.
+    void AddRightTriangle(const KQ::Vec3& corner, float size, unsigned int attribute)
+    {
+        AddPolygon({ corner, corner + KQ::Vec3(size, 0, 0), corner + KQ::Vec3(0, 0, size) }, attribute);
+    }
+
+    // A square from −half to half in x and z at y = 0, facing up, of two triangles that share the diagonal from
+    // (half, 0, −half) to (−half, 0, half).
+    void AddSquare(float half, unsigned int attribute)
+    {
+        const int a = AddVertex(KQ::Vec3(-half, 0, -half));
+        const int b = AddVertex(KQ::Vec3(half, 0, -half));
+        const int c = AddVertex(KQ::Vec3(half, 0, half));
+        const int d = AddVertex(KQ::Vec3(-half, 0, half));
+        AddPolygon({ a, b, d }, attribute);
+        AddPolygon({ b, c, d }, attribute);
+    }
+
     // Builds the mesh's box tree and leaves the cache empty, for the dispatch to fill.
     void Finish()
     {

@@ -273,12 +273,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_mesh.Initialise());
     }
 
-    // A triangle facing up in the plane y = 0, its right-angled corner at `corner` and legs of `size` along +x
-    // and +z.
-    void AddTriangle(const Vec3& corner, float size)
-    {
-        m_mesh.AddPolygon({ corner, corner + Vec3(size, 0, 0), corner + Vec3(0, 0, size) }, k_nAttribute);
-    }
+    void AddTriangle(const Vec3& corner, float size) { m_mesh.AddRightTriangle(corner, size, k_nAttribute); }
 
     // Two triangles facing up that share the edge along z at x = 0: T1 on the side x < 0 and T2 on x > 0.
     void AddSharedEdge(bool withT2)
@@ -371,12 +366,7 @@ TEST_F(ConvexAgainstPolygons, ABoxEdgeAcrossALoneBorderEdgeGivesNoEdgeContact)
 // edges and passing under no corner: four corner contacts and one edge contact per crossed edge, all 0.02 deep.
 TEST_F(ConvexAgainstPolygons, ABoxOnASquareTouchesWithItsCornersAndWhereTheDiagonalCrossesItsEdges)
 {
-    const int a = m_mesh.AddVertex(Vec3(-10, 0, -10));
-    const int b = m_mesh.AddVertex(Vec3(10, 0, -10));
-    const int c = m_mesh.AddVertex(Vec3(10, 0, 10));
-    const int d = m_mesh.AddVertex(Vec3(-10, 0, 10));
-    m_mesh.AddPolygon({ a, b, d }, k_nAttribute);
-    m_mesh.AddPolygon({ b, c, d }, k_nAttribute);
+    m_mesh.AddSquare(10, k_nAttribute);
     const KQ::MFrame place = KQTest::Translation(Vec3(0.1f, 0.48f, 0.2f));
     Run(place, place, false);
     ASSERT_EQ(6, m_recorder.m_nCount);

@@ -119,12 +119,7 @@ TEST(FaceTestDispatch, EveryPolygonEntryTouchesAMeshFloorInBothOrders)
 {
     KQTest::CachedMesh floor;
     ASSERT_NO_FATAL_FAILURE(floor.Initialise());
-    const int a = floor.AddVertex(Vec3(-10, 0, -10));
-    const int b = floor.AddVertex(Vec3(10, 0, -10));
-    const int c = floor.AddVertex(Vec3(10, 0, 10));
-    const int d = floor.AddVertex(Vec3(-10, 0, 10));
-    floor.AddPolygon({ a, b, d }, k_nFloorAttribute);
-    floor.AddPolygon({ b, c, d }, k_nFloorAttribute);
+    floor.AddSquare(10, k_nFloorAttribute);
     floor.Finish();
     for (const FloorScene& scene : k_floorScenes)
     {

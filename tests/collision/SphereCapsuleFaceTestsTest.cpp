@@ -21,6 +21,17 @@ constexpr float k_fTolerance = 1.0e-5f;
 constexpr unsigned int k_nAttribute = 0x2A;
 const Vec3 k_up(0, 1, 0);
 
+void ExpectRecorded(const ContactRecorder& recorder, int i, const Vec3& position, const Vec3& normal, float time,
+                    float depth)
+{
+    SCOPED_TRACE(testing::Message() << "contact " << i);
+    ASSERT_LT(i, recorder.m_nCount);
+    EXPECT_TRUE(KQTest::Vec3Near(position, recorder[i].v3Position, k_fTolerance));
+    EXPECT_TRUE(KQTest::Vec3Near(normal, recorder[i].v3Normal, k_fTolerance));
+    EXPECT_NEAR(time, recorder[i].fTime, k_fTolerance);
+    EXPECT_NEAR(depth, recorder[i].fIntersectingDepth, k_fTolerance);
+}
+
 // Round shapes against polygons of a mesh that each test builds; the shapes sit at the origin of their own space
 // and the frames only translate them.
 class RoundShapeOnMesh : public ::testing::Test
@@ -28,12 +39,7 @@ class RoundShapeOnMesh : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(m_mesh.Initialise()); }
 
-    // A triangle facing up in the plane y = 0 with its right-angled corner at `corner` and legs of `size` along
-    // +x and +z.
-    void AddTriangle(const Vec3& corner, float size, unsigned int attribute = k_nAttribute)
-    {
-        m_mesh.AddPolygon({ corner, corner + Vec3(size, 0, 0), corner + Vec3(0, 0, size) }, attribute);
-    }
+    void AddTriangle(const Vec3& corner, float size) { m_mesh.AddRightTriangle(corner, size, k_nAttribute); }
 
     void RunSphere(float radius, const Vec3& from, const Vec3& to, bool moving)
     {
@@ -75,12 +81,7 @@ protected:
 
     void ExpectContact(int i, const Vec3& position, const Vec3& normal, float time, float depth)
     {
-        SCOPED_TRACE(testing::Message() << "contact " << i);
-        ASSERT_LT(i, m_recorder.m_nCount);
-        EXPECT_TRUE(KQTest::Vec3Near(position, m_recorder[i].v3Position, k_fTolerance));
-        EXPECT_TRUE(KQTest::Vec3Near(normal, m_recorder[i].v3Normal, k_fTolerance));
-        EXPECT_NEAR(time, m_recorder[i].fTime, k_fTolerance);
-        EXPECT_NEAR(depth, m_recorder[i].fIntersectingDepth, k_fTolerance);
+        ExpectRecorded(m_recorder, i, position, normal, time, depth);
     }
 
     KQTest::CachedMesh m_mesh;
@@ -100,12 +101,7 @@ TEST_F(RoundShapeOnMesh, ASphereSunkInATriangleGivesOneFaceContactAndQueuesNothi
 // diagonal, so T2's contact on it is suppressed.
 TEST_F(RoundShapeOnMesh, ASeamBetweenCoplanarTrianglesGivesOnlyTheFaceContact)
 {
-    const int a = m_mesh.AddVertex(Vec3(-10, 0, -10));
-    const int b = m_mesh.AddVertex(Vec3(10, 0, -10));
-    const int c = m_mesh.AddVertex(Vec3(10, 0, 10));
-    const int d = m_mesh.AddVertex(Vec3(-10, 0, 10));
-    m_mesh.AddPolygon({ a, b, d }, k_nAttribute);
-    m_mesh.AddPolygon({ b, c, d }, k_nAttribute);
+    m_mesh.AddSquare(10, k_nAttribute);
     const float offset = 0.2f / sqrtf(2.0f);
     const Vec3 centre(-offset, 0.9f, -offset);
     RunSphere(1.0f, centre, centre, false);
@@ -265,12 +261,7 @@ protected:
 
     void ExpectContact(int i, const Vec3& position, const Vec3& normal, float time, float depth)
     {
-        SCOPED_TRACE(testing::Message() << "contact " << i);
-        ASSERT_LT(i, m_recorder.m_nCount);
-        EXPECT_TRUE(KQTest::Vec3Near(position, m_recorder[i].v3Position, k_fTolerance));
-        EXPECT_TRUE(KQTest::Vec3Near(normal, m_recorder[i].v3Normal, k_fTolerance));
-        EXPECT_NEAR(time, m_recorder[i].fTime, k_fTolerance);
-        EXPECT_NEAR(depth, m_recorder[i].fIntersectingDepth, k_fTolerance);
+        ExpectRecorded(m_recorder, i, position, normal, time, depth);
     }
 
     KQ::CollisionObjectConvex m_box;
