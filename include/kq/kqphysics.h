@@ -46,6 +46,7 @@
 #include "kq/collision/DiscGeometry.h"
 #include "kq/collision/DiscContacts.h"
 #include "kq/collision/CylinderPairTests.h"
+#include "kq/collision/CylinderFaceTests.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "kq/dynamics/PhysicsSolverHelperClasses.h"
 #include "kq/dynamics/PhysicsSolverConstraintMgr.h"

@@ -4,6 +4,7 @@
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
 #include "kq/collision/ConvexPairTests.h"
+#include "kq/collision/CylinderFaceTests.h"
 #include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/LineListPairTests.h"
 #include "kq/collision/SphereCapsuleFaceTests.h"
@@ -40,7 +41,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // convex, sphere
     Swapped(TestSphereAgainstConvex),
     // convex, cylinder
-    Swapped(nullptr),
+    Swapped(TestCylinderAgainstConvex),
     // line list, convex
     Direct(TestLineListAgainstConvex),
     // line list, line list
@@ -72,7 +73,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // sphere, cylinder
     Direct(TestSphereAgainstCylinder),
     // cylinder, convex
-    Direct(nullptr),
+    Direct(TestCylinderAgainstConvex),
     // cylinder, line list
     Direct(TestCylinderAgainstLineList),
     // cylinder, capsule
@@ -95,6 +96,6 @@ const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
     // sphere
     TestSphereAgainstPolygons,
     // cylinder
-    nullptr,
+    TestCylinderAgainstPolygons,
 };
 } // namespace KQ

@@ -22,6 +22,9 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexPairTests.cpp
     src/collision/ConvexPolygonTests.cpp
     src/collision/CylinderCylinderPairTest.cpp
+    src/collision/CylinderFace.cpp
+    src/collision/CylinderFaceSwept.cpp
+    src/collision/CylinderFaceTests.cpp
     src/collision/DiscContacts.cpp
     src/collision/DiscGeometry.cpp
     src/collision/FlatFace.cpp

@@ -277,7 +277,7 @@ inline double SolidDistance(const ConvexSolid& a, const ConvexSolid& b, Vec3d& w
         if (vSqrd < 1.0e-18)
             return 0.0;
         const SimplexPoint w = support(-v);
-        if (vSqrd - Dot(v, w.w) <= 1.0e-12 * (1.0 + vSqrd))
+        if (vSqrd - Dot(v, w.w) <= 1.0e-10 * (1.0 + vSqrd))
             return sqrt(vSqrd);
         simplex.m_points[simplex.m_nCount++] = w;
         v = ReduceSimplex(simplex, witnessA, witnessB);

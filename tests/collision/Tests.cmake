@@ -11,6 +11,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/ConvexHullTest.cpp
     tests/collision/ConvexPairTestsTest.cpp
     tests/collision/CylinderBruteForceTest.cpp
+    tests/collision/CylinderFaceTestsTest.cpp
     tests/collision/CylinderPairTestsTest.cpp
     tests/collision/DiscContactsTest.cpp
     tests/collision/DiscGeometryTest.cpp
