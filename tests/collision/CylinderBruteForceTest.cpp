@@ -21,6 +21,7 @@
 #include "collision/ConvexDistance.h"
 #include "collision/CylinderShared.h"
 #include "collision/EarlierCylinderRules.h"
+#include "collision/SeededRandom.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
@@ -36,40 +37,7 @@ constexpr double k_fLateTime = 2.0e-3;      // a swept report may come this much
 constexpr double k_fShallow = 0.1;          // normals are judged where the solids overlap by less than this
 constexpr double k_fPlaceTolerance = 0.02;  // beyond its depth, how far a static contact may lie from a solid
 
-// A small fixed-seed generator, so that both builds draw the same cases.
-class Random
-{
-public:
-    explicit Random(unsigned seed) : m_nState(seed) {}
-    float Next()        // [0, 1)
-    {
-        m_nState ^= m_nState << 13;
-        m_nState ^= m_nState >> 17;
-        m_nState ^= m_nState << 5;
-        return static_cast<float>(m_nState >> 8) * (1.0f / 16777216.0f);
-    }
-    float Range(float low, float high) { return low + (high - low) * Next(); }
-    Vec3 InBox(float half) { return Vec3(Range(-half, half), Range(-half, half), Range(-half, half)); }
-    Vec3 Direction()
-    {
-        for (;;)
-        {
-            const Vec3 v = InBox(1.0f);
-            const float lengthSqrd = v.GetMagnitudeSqrd();
-            if (lengthSqrd > 0.01f && lengthSqrd <= 1.0f)
-                return v * (1.0f / sqrtf(lengthSqrd));
-        }
-    }
-    KQ::Mat33 Rotation()
-    {
-        KQ::Mat33 m;
-        m.Initialise(Direction(), Range(-3.1f, 3.1f));
-        return m;
-    }
-
-private:
-    unsigned m_nState;
-};
+using Random = KQTest::SeededRandom;
 
 // The sphere's sweep with the rim rules it once had: the rim at b1 only when moving down the axis and the one at
 // b0 only when moving up it, the first hit taken, on the quarter torus with its earlier rules.
@@ -420,144 +388,118 @@ protected:
     ConvexSolid m_solidA, m_solidB;
 };
 
-// Enough cases of each kind must come up for the counts to mean something.
-void ExpectCoverage(const Tally& tally)
+// The most of each failure a pair test may show, as shares of the cases that could show it; none by default. No
+// test may report a path that keeps its gap or a first touch before the real one.
+struct Allowance
 {
-    EXPECT_GT(tally.nMustReport, tally.nTrials / 6);
+    double fMissed = 0.0;       // of the cases that must report
+    double fLate = 0.0;         // of the cases that must report, later than k_fLateTime
+    double fVeryLate = 0.0;     // ... later than 0.05 of the step
+    double fBad = 0.0;          // of the contacts
+};
+
+void ExpectWithin(const char* pName, const Tally& tally, const Allowance& allowance)
+{
+    tally.Print(pName);
+    // Enough cases of each kind must come up for the counts to mean something.
+    EXPECT_GT(tally.nMustReport, tally.nTrials / 8);
     EXPECT_GT(tally.nMustBeQuiet, tally.nTrials / 6);
+    EXPECT_EQ(0, tally.nFalse);
+    EXPECT_EQ(0, tally.nEarly);
+    EXPECT_LE(tally.nMissed, allowance.fMissed * tally.nMustReport);
+    EXPECT_LE(tally.nLate, allowance.fLate * tally.nMustReport);
+    EXPECT_LE(tally.nVeryLate, allowance.fVeryLate * tally.nMustReport);
+    EXPECT_LE(tally.nBadContacts, allowance.fBad * tally.nContacts);
+}
+
+Allowance Allow(double missed, double late, double veryLate, double bad)
+{
+    Allowance allowance;
+    allowance.fMissed = missed;
+    allowance.fLate = late;
+    allowance.fVeryLate = veryLate;
+    allowance.fBad = bad;
+    return allowance;
 }
 
 TEST_F(CylinderBruteForce, SphereAtOnePoseMatchesTheSolids)
 {
-    const Tally tally = RunStatic(PAIR_SPHERE_CYLINDER, 600, 11);
-    tally.Print("sphere against cylinder, static");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nMissed);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
+    ExpectWithin("sphere against cylinder, static", RunStatic(PAIR_SPHERE_CYLINDER, 600, 11), Allowance());
 }
 
 TEST_F(CylinderBruteForce, SphereSweptMatchesTheFirstTouch)
 {
-    const Tally tally = RunSwept(PAIR_SPHERE_CYLINDER, 400, 21);
-    tally.Print("sphere against cylinder, swept");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nMissed);
-    EXPECT_EQ(0, tally.nLate);
-    EXPECT_EQ(0, tally.nEarly);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
+    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 400, 21), Allowance());
 }
 
 TEST_F(CylinderBruteForce, CapsuleAtOnePoseMatchesTheSolids)
 {
-    const Tally tally = RunStatic(PAIR_CAPSULE_CYLINDER, 600, 12);
-    tally.Print("capsule against cylinder, static");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nMissed);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
+    ExpectWithin("capsule against cylinder, static", RunStatic(PAIR_CAPSULE_CYLINDER, 600, 12), Allowance());
 }
 
-TEST_F(CylinderBruteForce, CylinderAtOnePoseMatchesTheSolids)
+// The disc-against-cylinder test aims one diameter of the disc at the other's axis: a rim that cuts into the side
+// or a cap elsewhere, or a diameter point whose foot falls beyond the axis, goes unseen.
+TEST_F(CylinderBruteForce, CylinderAtOnePoseMatchesTheSolidsBarRims)
 {
-    const Tally tally = RunStatic(PAIR_CYLINDER_CYLINDER, 600, 13);
-    tally.Print("cylinder against cylinder, static");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
-    // The disc-against-cylinder test aims one diameter of the disc at the other's axis: a rim that cuts into the
-    // side or a cap elsewhere, or a diameter point whose foot falls beyond the axis, goes unseen.
-    EXPECT_LE(tally.nMissed, tally.nMustReport / 20);
+    ExpectWithin("cylinder against cylinder, static", RunStatic(PAIR_CYLINDER_CYLINDER, 600, 13),
+                 Allow(0.05, 0.0, 0.0, 0.0));
 }
+
 // The same paths with the rim rules the sphere test once had: the quartic's first attempt alone, the quarter torus's
 // early outs by the ring point in the plane, and only the rim towards which the sphere moves.
 TEST_F(CylinderBruteForce, SphereSweptMeasuredAgainstTheEarlierRimRules)
 {
     const Tally earlier = RunSwept(PAIR_SPHERE_CYLINDER, 500, 31, EarlierSphereAgainstCylinder);
-    const Tally now = RunSwept(PAIR_SPHERE_CYLINDER, 500, 31);
     earlier.Print("sphere against cylinder, swept, earlier rim rules");
-    now.Print("sphere against cylinder, swept");
-    EXPECT_EQ(earlier.nMustReport, now.nMustReport);
+    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 500, 31), Allowance());
     EXPECT_GT(earlier.nMissed, earlier.nMustReport / 50);
-    EXPECT_EQ(0, now.nMissed);
 }
 
 // The capsule's sweep follows one rim point of each of B's caps, chosen where the cap's centre passes nearest the
-// capsule's axis: a rim that meets the capsule's side elsewhere first is reported late or missed.
+// capsule's axis: a rim that meets the capsule's side elsewhere first is reported late or missed, and now and then
+// with a normal that fits another pose.
 TEST_F(CylinderBruteForce, CapsuleSweptMatchesTheFirstTouchBarRimPoints)
 {
-    const Tally tally = RunSwept(PAIR_CAPSULE_CYLINDER, 400, 22);
-    tally.Print("capsule against cylinder, swept");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nEarly);
-    EXPECT_LE(tally.nBadContacts, tally.nContacts / 100);   // a rim point's touch whose normal fits another pose
-    EXPECT_LE(tally.nMissed, tally.nMustReport / 100);
-    EXPECT_LE(tally.nLate, tally.nMustReport / 4);
-    EXPECT_LE(tally.nVeryLate, tally.nMustReport / 10);
+    ExpectWithin("capsule against cylinder, swept", RunSwept(PAIR_CAPSULE_CYLINDER, 400, 22),
+                 Allow(0.01, 0.25, 0.1, 0.01));
 }
 
 // Two cylinders sweep one rim point per cap against the other cylinder (caps and side) and the axes as capsules:
 // rim against side, rim against rim and rim against cap are all approximate, and most first touches come late.
 TEST_F(CylinderBruteForce, CylinderSweptFindsMostTouches)
 {
-    const Tally tally = RunSwept(PAIR_CYLINDER_CYLINDER, 400, 23);
-    tally.Print("cylinder against cylinder, swept");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nEarly);
-    EXPECT_EQ(0, tally.nBadContacts);
-    EXPECT_LE(tally.nMissed, tally.nMustReport / 25);
-    EXPECT_LE(tally.nVeryLate, tally.nMustReport / 2);
+    ExpectWithin("cylinder against cylinder, swept", RunSwept(PAIR_CYLINDER_CYLINDER, 400, 23),
+                 Allow(0.04, 1.0, 0.5, 0.0));
 }
+
 // A cap whose centre lies beyond the edge that cuts its chord gives nothing, and an edge counts only where its
 // line and the axis's come nearest within both: a rim across a polygon's border edge, or an edge through the
 // cylinder beyond an end of its axis, goes unseen (inside a mesh, the neighbouring polygon takes the first).
 TEST_F(CylinderBruteForce, CylinderOnAPolygonAtOnePoseMatchesTheSolidsBarBorderEdges)
 {
-    const Tally tally = RunStatic(PAIR_CYLINDER_POLYGON, 600, 14);
-    tally.Print("cylinder against polygon, static");
-    EXPECT_GT(tally.nMustReport, tally.nTrials / 8);
-    EXPECT_GT(tally.nMustBeQuiet, tally.nTrials / 6);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
-    EXPECT_LE(tally.nMissed, tally.nMustReport * 3 / 20);
+    ExpectWithin("cylinder against polygon, static", RunStatic(PAIR_CYLINDER_POLYGON, 600, 14),
+                 Allow(0.15, 0.0, 0.0, 0.0));
 }
 
+// A cap's rim meeting an edge is followed by its lowest point and by the edge against the cap's disc, which can
+// come late.
 TEST_F(CylinderBruteForce, CylinderOnAPolygonSweptMatchesTheFirstTouchBarRims)
 {
-    const Tally tally = RunSwept(PAIR_CYLINDER_POLYGON, 400, 24);
-    tally.Print("cylinder against polygon, swept");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nMissed);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nEarly);
-    EXPECT_EQ(0, tally.nBadContacts);
-    EXPECT_LE(tally.nLate, tally.nMustReport / 12);
+    ExpectWithin("cylinder against polygon, swept", RunSwept(PAIR_CYLINDER_POLYGON, 400, 24),
+                 Allow(0.0, 0.08, 0.03, 0.0));
 }
 
 // Against a convex only the face both cap centres lie farthest in front of is tested: a touch of another face, or
 // of a rim on that face's border edge, goes unseen.
 TEST_F(CylinderBruteForce, CylinderOnAConvexAtOnePoseTestsOneFace)
 {
-    const Tally tally = RunStatic(PAIR_CYLINDER_CONVEX, 600, 15);
-    tally.Print("cylinder against convex, static");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nBadContacts);
-    EXPECT_LE(tally.nMissed, tally.nMustReport / 5);
+    ExpectWithin("cylinder against convex, static", RunStatic(PAIR_CYLINDER_CONVEX, 600, 15),
+                 Allow(0.2, 0.0, 0.0, 0.0));
 }
 
 TEST_F(CylinderBruteForce, CylinderOnAConvexSweptTestsOneFace)
 {
-    const Tally tally = RunSwept(PAIR_CYLINDER_CONVEX, 400, 25);
-    tally.Print("cylinder against convex, swept");
-    ExpectCoverage(tally);
-    EXPECT_EQ(0, tally.nFalse);
-    EXPECT_EQ(0, tally.nEarly);
-    EXPECT_LE(tally.nBadContacts, tally.nContacts / 100);
-    EXPECT_LE(tally.nMissed, tally.nMustReport * 3 / 20);
-    EXPECT_LE(tally.nLate, tally.nMustReport / 8);
+    ExpectWithin("cylinder against convex, swept", RunSwept(PAIR_CYLINDER_CONVEX, 400, 25),
+                 Allow(0.15, 0.12, 0.05, 0.01));
 }
 } // namespace

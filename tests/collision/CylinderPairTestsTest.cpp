@@ -10,6 +10,7 @@
 #include "kq/collision/NarrowPhase.h"
 #include "collision/ContactRecorder.h"
 #include "collision/EarlierCylinderRules.h"
+#include "collision/SeededRandom.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -227,16 +228,12 @@ TEST_F(CylinderPairTests, CapsuleAcrossAPostTouchesItsRimTwice)
 // across the post, measured over random placements; the test itself touches twice in every one.
 TEST_F(CylinderPairTests, CapsuleAcrossAPostMeasuredAgainstTheQuarticsFirstAttempt)
 {
-    unsigned state = 77u;
-    const auto uniform = [&state](float low, float high) {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    };
+    KQTest::SeededRandom random(77u);
     int trials = 0, lostFirst = 0;
     for (; trials < 300; ++trials)
     {
-        const PostCase c = { "random", uniform(0.05f, 0.8f), uniform(0.05f, 0.95f), uniform(-3.1f, 3.1f),
-                             uniform(0.0f, 0.9f) };
+        const PostCase c = { "random", random.Range(0.05f, 0.8f), random.Range(0.05f, 0.95f), random.Range(-3.1f, 3.1f),
+                             random.Range(0.0f, 0.9f) };
         const Vec3 along = PostDirection(c.fAngle);
         const Vec3 middle = Vec3(-along.z, 0, along.x) * c.fOffset + Vec3(0, 1.0f + c.fHeight * c.fRadius, 0);
         const Vec3 a0 = middle - along * 3.0f, a1 = middle + along * 3.0f;
@@ -329,20 +326,16 @@ TEST_F(CylinderPairTests, ParallelCylindersOverlappingDeepUseTheCapTests)
 // cap's plane was allowed its rounding, 21% of such placements got no contact at all.
 TEST_F(CylinderPairTests, ParallelCylindersSideBySideMeasured)
 {
-    unsigned state = 5u;
-    const auto uniform = [&state](float low, float high) {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    };
+    KQTest::SeededRandom random(5u);
     int trials = 0, without = 0;
     for (; trials < 1000; ++trials)
     {
-        const Vec3 axis = KQ::GetNormalised(Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
-        const Vec3 side = KQ::GetNormalised(KQ::Cross(axis, Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1))));
-        const float radiusA = uniform(0.3f, 1.0f), radiusB = uniform(0.3f, 1.0f);
-        const float halfA = uniform(0.5f, 2.0f), halfB = uniform(0.5f, 2.0f);
-        const Vec3 centreA = side * (radiusA + radiusB - uniform(0.05f, 0.4f)) +
-                             axis * (uniform(-0.5f, 0.5f) * (halfA + halfB) * 0.5f);
+        const Vec3 axis = KQ::GetNormalised(Vec3(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1)));
+        const Vec3 side = KQ::GetNormalised(KQ::Cross(axis, Vec3(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1))));
+        const float radiusA = random.Range(0.3f, 1.0f), radiusB = random.Range(0.3f, 1.0f);
+        const float halfA = random.Range(0.5f, 2.0f), halfB = random.Range(0.5f, 2.0f);
+        const Vec3 centreA = side * (radiusA + radiusB - random.Range(0.05f, 0.4f)) +
+                             axis * (random.Range(-0.5f, 0.5f) * (halfA + halfB) * 0.5f);
         m_cylinderB.Initialise(-axis * halfB, axis * halfB, radiusB);
         KQ::CollisionObjectCylinder cylinder;
         cylinder.Initialise(centreA - axis * halfA, centreA + axis * halfA, radiusA);

@@ -2,6 +2,7 @@
 // the early outs, and random segments against a sampled reference.
 #include "kq/collision/QuarterTorus.h"
 #include "collision/EarlierCylinderRules.h"
+#include "collision/SeededRandom.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -38,12 +39,6 @@ struct TorusPlace
     }
 };
 
-unsigned g_nState = 12345u;
-float Uniform(float low, float high)
-{
-    g_nState = g_nState * 1664525u + 1013904223u;
-    return low + (high - low) * static_cast<float>(g_nState >> 8) * (1.0f / 16777216.0f);
-}
 } // namespace
 
 TEST(CollisionShared_LineVsQuarterTorus, FindsTheWorkedHit)
@@ -91,11 +86,12 @@ TEST(CollisionShared_LineVsQuarterTorus, WritesNothingForSegmentsOutOfReachOrBel
 TEST(CollisionShared_LineVsQuarterTorus, HitsEverySegmentThatEntersTheQuarterFirst)
 {
     constexpr int k_nSamples = 4000;
+    KQTest::SeededRandom random(12345u);
     int trials = 0, rejectedBefore = 0;
     while (trials < 600)
     {
-        const Vec3 start(Uniform(-2.5f, 2.5f), Uniform(1.0f, 3.0f), Uniform(-2.5f, 2.5f));
-        const Vec3 end(Uniform(-2.5f, 2.5f), Uniform(-0.5f, 2.0f), Uniform(-2.5f, 2.5f));
+        const Vec3 start(random.Range(-2.5f, 2.5f), random.Range(1.0f, 3.0f), random.Range(-2.5f, 2.5f));
+        const Vec3 end(random.Range(-2.5f, 2.5f), random.Range(-0.5f, 2.0f), random.Range(-2.5f, 2.5f));
         if (TorusPlace(start).bInTube)
             continue;
         // The first sample inside the tube, refined by bisection against the one before it.
