@@ -48,16 +48,17 @@ struct StretchEnd
 // The static phase: the capsule's axis a0 + u·ℓ, ℓ in [0, LA], with radius ra, against cylinder B.
 struct CapsuleStretch
 {
-    Vec3 a0, a1, u;
-    float LA, ra;
-    const CylinderAxis* pB;
-    StretchEnd low, high;
+    Vec3 m_v3A0, m_v3A1, m_v3Axis;
+    float m_fLength, m_fRadius;
+    const CylinderAxis* m_pCylinder;
+    StretchEnd m_low, m_high;
 
-    float Reach() const { return ra + pB->m_fRadius; }
-    Vec3 AxisPoint(float parameter) const { return a0 + u * parameter; }
+    float Reach() const { return m_fRadius + m_pCylinder->m_fRadius; }
+    Vec3 AxisPoint(float parameter) const { return m_v3A0 + m_v3Axis * parameter; }
     bool IsBetweenCaps(const Vec3& point) const
     {
-        return Dot(point - pB->m_v3P0, pB->m_v3Axis) > 0.0f && Dot(point - pB->m_v3P1, pB->m_v3Axis) < 0.0f;
+        const Vec3& v = m_pCylinder->m_v3Axis;
+        return Dot(point - m_pCylinder->m_v3P0, v) > 0.0f && Dot(point - m_pCylinder->m_v3P1, v) < 0.0f;
     }
 
     // Each stage narrows the stretch; false when it shows that there is no static contact.
@@ -70,106 +71,106 @@ struct CapsuleStretch
 
 bool CapsuleStretch::NarrowBySide()
 {
-    const CylinderAxis& B = *pB;
+    const CylinderAxis& B = *m_pCylinder;
     const Vec3& v = B.m_v3Axis;
-    if (!(1.0f - fabsf(Dot(u, v)) > k_fParallelAxes))
+    if (!(1.0f - fabsf(Dot(m_v3Axis, v)) > k_fParallelAxes))
         return true;
     // X, B's axis point nearest A's axis line, and the distance of the two infinite lines.
-    const Vec3 X = B.m_v3P0 + v * NearestParameterToLine(B.m_v3P0, v, a0, u, Cross(v, u));
-    const float g = Dot(u, X - a0);
+    const Vec3 X = B.m_v3P0 + v * NearestParameterToLine(B.m_v3P0, v, m_v3A0, m_v3Axis, Cross(v, m_v3Axis));
+    const float g = Dot(m_v3Axis, X - m_v3A0);
     const float distanceSqrd = (AxisPoint(g) - X).GetMagnitudeSqrd();
     const float R = Reach();
     if (distanceSqrd > R * R)
         return false;
-    const float k = Cross(u, v).GetMagnitude();
+    const float k = Cross(m_v3Axis, v).GetMagnitude();
     if (k <= k_fNoCross)
         return true;
     const float h = sqrtf(R * R - distanceSqrd) / k;
     const float lo = g - h;
     const float hi = g + h;
-    if (lo > LA || hi < 0.0f)
+    if (lo > m_fLength || hi < 0.0f)
         return false;
     // An end of the interval counts where the capsule meets the side between the cap planes.
     if (lo > 0.0f)
     {
         const Vec3 Q = AxisPoint(lo);
         if (IsBetweenCaps(Q))
-            low.Set(lo, Q, GetNormalised(Q - Geometry::FindClosestPointOnLine(Q, B.m_v3P0, B.m_v3P1)), 0.0f);
+            m_low.Set(lo, Q, GetNormalised(Q - Geometry::FindClosestPointOnLine(Q, B.m_v3P0, B.m_v3P1)), 0.0f);
     }
-    if (hi < LA)
+    if (hi < m_fLength)
     {
         const Vec3 Q = AxisPoint(hi);
         if (IsBetweenCaps(Q))
-            high.Set(hi, Q, GetNormalised(Q - Geometry::FindClosestPointOnLine(Q, B.m_v3P0, B.m_v3P1)), 0.0f);
+            m_high.Set(hi, Q, GetNormalised(Q - Geometry::FindClosestPointOnLine(Q, B.m_v3P0, B.m_v3P1)), 0.0f);
     }
     return true;
 }
 
 bool CapsuleStretch::NarrowByCaps()
 {
-    const CylinderAxis& B = *pB;
+    const CylinderAxis& B = *m_pCylinder;
     const Vec3& v = B.m_v3Axis;
-    const float c = Dot(u, v);
-    const float Y = Dot(v, B.m_v3P0 - a0);
+    const float c = Dot(m_v3Axis, v);
+    const float Y = Dot(v, B.m_v3P0 - m_v3A0);
     const float rbSqrd = B.m_fRadius * B.m_fRadius;
     // The capsule enters the slab between the caps' planes at t0 and leaves it at t1, through the cap at b0 when
     // it runs along v, through the cap at b1 when against it.
     const bool alongV = c > k_fCapSlope;
     if (!alongV && !(c < -k_fCapSlope))
         return true;
-    const float t0 = (alongV ? Y - ra : Y + B.m_fLength + ra) / c;
-    const float t1 = (alongV ? Y + B.m_fLength + ra : Y - ra) / c;
-    if (t0 > high.m_fParameter || low.m_fParameter > t1)
+    const float t0 = (alongV ? Y - m_fRadius : Y + B.m_fLength + m_fRadius) / c;
+    const float t1 = (alongV ? Y + B.m_fLength + m_fRadius : Y - m_fRadius) / c;
+    if (t0 > m_high.m_fParameter || m_low.m_fParameter > t1)
         return false;
     const Vec3& entryCap = alongV ? B.m_v3P0 : B.m_v3P1;
     const Vec3& exitCap = alongV ? B.m_v3P1 : B.m_v3P0;
     const Vec3 entryOutward = alongV ? -v : v;
-    if (t0 > low.m_fParameter && (AxisPoint(t0) - entryOutward * ra - entryCap).GetMagnitudeSqrd() < rbSqrd)
-        low.Set(t0, AxisPoint(t0), entryOutward, 0.0f);
-    if (t1 < high.m_fParameter && (AxisPoint(t1) + entryOutward * ra - exitCap).GetMagnitudeSqrd() < rbSqrd)
-        high.Set(t1, AxisPoint(t1), -entryOutward, 0.0f);
+    if (t0 > m_low.m_fParameter && (AxisPoint(t0) - entryOutward * m_fRadius - entryCap).GetMagnitudeSqrd() < rbSqrd)
+        m_low.Set(t0, AxisPoint(t0), entryOutward, 0.0f);
+    if (t1 < m_high.m_fParameter && (AxisPoint(t1) + entryOutward * m_fRadius - exitCap).GetMagnitudeSqrd() < rbSqrd)
+        m_high.Set(t1, AxisPoint(t1), -entryOutward, 0.0f);
     return true;
 }
 
 // side -1 for the rim at b0, +1 for the rim at b1: the places of A's axis line at distance ra from the rim circle,
-// outside the cylinder's radius and beyond the cap's plane, entering (low) or leaving (high) the rim's reach.
+// outside the cylinder's radius and beyond the cap's plane, entering (low end) or leaving (high end) the rim's reach.
 void CapsuleStretch::NarrowByRim(const Vec3& capCentre, float side)
 {
-    const CylinderAxis& B = *pB;
+    const CylinderAxis& B = *m_pCylinder;
     RimQuartic quartic;
-    if (!quartic.Initialise(a0, a1, capCentre, B.m_v3Axis, B.m_fRadius, ra))
+    if (!quartic.Initialise(m_v3A0, m_v3A1, capCentre, B.m_v3Axis, B.m_fRadius, m_fRadius))
         return;
     float roots[4];
     const int count = quartic.Solve(roots);
     for (int i = 0; i < count; ++i)
     {
         const RimPoint point = quartic.GetPoint(roots[i]);
-        if (!(side * point.fZ >= 0.0f && point.fRho > B.m_fRadius))
+        if (!(side * point.m_fZ >= 0.0f && point.m_fRho > B.m_fRadius))
             continue;
         const Vec3 X = quartic.GetPosition(point);
         const Vec3 m = quartic.GetNormal(point);
-        const float parameter = Dot(u, X - a0);
-        const float facing = Dot(u, m);
-        if (facing < 0.0f && low.m_fParameter < parameter && parameter <= high.m_fParameter)
-            low.Set(parameter, X, m, 0.0f);
-        if (facing > 0.0f && low.m_fParameter <= parameter && parameter < high.m_fParameter)
-            high.Set(parameter, X, m, 0.0f);
+        const float parameter = Dot(m_v3Axis, X - m_v3A0);
+        const float facing = Dot(m_v3Axis, m);
+        if (facing < 0.0f && m_low.m_fParameter < parameter && parameter <= m_high.m_fParameter)
+            m_low.Set(parameter, X, m, 0.0f);
+        if (facing > 0.0f && m_low.m_fParameter <= parameter && parameter < m_high.m_fParameter)
+            m_high.Set(parameter, X, m, 0.0f);
     }
 }
 
 // The end sphere at Z, when it overlaps the cylinder, takes over the end with its own normal and depth.
 void CapsuleStretch::TakeEndSphere(const Vec3& Z, StretchEnd& end, float parameter) const
 {
-    const CylinderAxis& B = *pB;
+    const CylinderAxis& B = *m_pCylinder;
     const Vec3& v = B.m_v3Axis;
     const float rb = B.m_fRadius;
     const float R = Reach();
     // y is Z's height above the plane ra below b0; the slab the sphere's centre may lie in is Ltot deep.
-    const float y = Dot(v, Z - B.m_v3P0) + ra;
-    const float Ltot = B.m_fLength + 2.0f * ra;
+    const float y = Dot(v, Z - B.m_v3P0) + m_fRadius;
+    const float Ltot = B.m_fLength + 2.0f * m_fRadius;
     if (!(y > 0.0f && y < Ltot))
         return;
-    const Vec3 foot = B.m_v3P0 + v * (y - ra);
+    const Vec3 foot = B.m_v3P0 + v * (y - m_fRadius);
     const float offAxisSqrd = (Z - foot).GetMagnitudeSqrd();
     if (!(offAxisSqrd > k_fOnAxisSqrd && offAxisSqrd < R * R))
         return;
@@ -180,14 +181,14 @@ void CapsuleStretch::TakeEndSphere(const Vec3& Z, StretchEnd& end, float paramet
     if (o > rb)
     {
         // Beyond the radius: the side, or the rim of the cap the centre lies beyond.
-        const bool beyond0 = y < ra;
-        const bool beyond1 = y > B.m_fLength + ra;
+        const bool beyond0 = y < m_fRadius;
+        const bool beyond1 = y > B.m_fLength + m_fRadius;
         if (beyond0 || beyond1)
         {
             const Vec3 rimPoint = (beyond0 ? B.m_v3P0 : B.m_v3P1) + w * rb;
             const Vec3 e = Z - rimPoint;
             const float distance = e.GetMagnitude();
-            depth = ra - distance;
+            depth = m_fRadius - distance;
             if (!(depth > 0.0f))
                 return;
             if (distance > k_fShortOffset)
@@ -221,14 +222,14 @@ void CapsuleStretch::TakeEndSphere(const Vec3& Z, StretchEnd& end, float paramet
 int CapsuleStretch::Report(CollisionCallData* callData) const
 {
     int reported = 0;
-    const StretchEnd* ends[2] = { &low, &high };
+    const StretchEnd* ends[2] = { &m_low, &m_high };
     for (const StretchEnd* pEnd : ends)
     {
-        const float open = pEnd == &low ? 0.0f : LA;
+        const float open = pEnd == &m_low ? 0.0f : m_fLength;
         if (!(pEnd->m_fParameter != open || pEnd->m_bEndSphere || pEnd->m_fDepth > 0.0f))
             continue;
         // On A's surface for depth 0.
-        ReportCylinderContact(pEnd->m_v3Point + pEnd->m_v3Normal * (pEnd->m_fDepth - ra), pEnd->m_v3Normal, 0.0f,
+        ReportCylinderContact(pEnd->m_v3Point + pEnd->m_v3Normal * (pEnd->m_fDepth - m_fRadius), pEnd->m_v3Normal, 0.0f,
                               pEnd->m_fDepth, callData);
         ++reported;
     }
@@ -238,36 +239,38 @@ int CapsuleStretch::Report(CollisionCallData* callData) const
 // True when the static phase reported.
 bool ReportStaticCapsule(CapsuleStretch& stretch, CollisionCallData* callData)
 {
-    stretch.low.Set(0.0f, stretch.a0, Vec3(), 0.0f);
-    stretch.low.m_bEndSphere = false;
-    stretch.high.Set(stretch.LA, stretch.a1, Vec3(), 0.0f);
-    stretch.high.m_bEndSphere = false;
+    stretch.m_low.Set(0.0f, stretch.m_v3A0, Vec3(), 0.0f);
+    stretch.m_low.m_bEndSphere = false;
+    stretch.m_high.Set(stretch.m_fLength, stretch.m_v3A1, Vec3(), 0.0f);
+    stretch.m_high.m_bEndSphere = false;
     if (!stretch.NarrowBySide() || !stretch.NarrowByCaps())
         return false;
-    stretch.NarrowByRim(stretch.pB->m_v3P0, -1.0f);
-    stretch.NarrowByRim(stretch.pB->m_v3P1, 1.0f);
-    stretch.TakeEndSphere(stretch.a0, stretch.low, 0.0f);
-    stretch.TakeEndSphere(stretch.a1, stretch.high, stretch.LA);
+    stretch.NarrowByRim(stretch.m_pCylinder->m_v3P0, -1.0f);
+    stretch.NarrowByRim(stretch.m_pCylinder->m_v3P1, 1.0f);
+    stretch.TakeEndSphere(stretch.m_v3A0, stretch.m_low, 0.0f);
+    stretch.TakeEndSphere(stretch.m_v3A1, stretch.m_high, stretch.m_fLength);
     return stretch.Report(callData) > 0;
 }
 
-// The swept phase of a capsule with its axis at a0-a1 at the start and e0-e1 at the end.
+// The swept phase of a capsule with its axis at m_v3A0-m_v3A1 at the start and e0-e1 at the end.
 void SweepCapsule(const CapsuleStretch& stretch, const Vec3& e0, const Vec3& e1, const MFrame& start,
                   const MFrame& end, CollisionCallData* callData)
 {
-    const CylinderAxis& B = *stretch.pB;
-    SweepSphereAgainstCylinder(stretch.a0, e0, stretch.ra, B, callData);
-    SweepSphereAgainstCylinder(stretch.a1, e1, stretch.ra, B, callData);
+    const CylinderAxis& B = *stretch.m_pCylinder;
+    SweepSphereAgainstCylinder(stretch.m_v3A0, e0, stretch.m_fRadius, B, callData);
+    SweepSphereAgainstCylinder(stretch.m_v3A1, e1, stretch.m_fRadius, B, callData);
     float time;
     Vec3 point, normal;
-    if (Geometry::TestLineMovementAgainstCapsule(stretch.a0, stretch.a1, e0, e1, B.m_v3P0, B.m_v3P1,
+    if (Geometry::TestLineMovementAgainstCapsule(stretch.m_v3A0, stretch.m_v3A1, e0, e1, B.m_v3P0, B.m_v3P1,
                                                  stretch.Reach(), time, point, normal))
         ReportCylinderContact(point + normal * B.m_fRadius, normal, time, 0.0f, callData);
     // B's caps moving relative to A held at its start pose; their normals come back from A towards B, so -1.
-    TestDiscRimMovementAgainstCylinder(B.m_v3P1, MoveIntoStartPose(B.m_v3P1, start, end), stretch.a0, stretch.a1,
-                                       stretch.u, B.m_v3Axis, B.m_fRadius, stretch.ra, -1.0f, false, callData);
-    TestDiscRimMovementAgainstCylinder(B.m_v3P0, MoveIntoStartPose(B.m_v3P0, start, end), stretch.a0, stretch.a1,
-                                       stretch.u, -B.m_v3Axis, B.m_fRadius, stretch.ra, -1.0f, false, callData);
+    const Vec3& a0 = stretch.m_v3A0;
+    const Vec3& a1 = stretch.m_v3A1;
+    TestDiscRimMovementAgainstCylinder(B.m_v3P1, MoveIntoStartPose(B.m_v3P1, start, end), a0, a1, stretch.m_v3Axis,
+                                       B.m_v3Axis, B.m_fRadius, stretch.m_fRadius, -1.0f, false, callData);
+    TestDiscRimMovementAgainstCylinder(B.m_v3P0, MoveIntoStartPose(B.m_v3P0, start, end), a0, a1, stretch.m_v3Axis,
+                                       -B.m_v3Axis, B.m_fRadius, stretch.m_fRadius, -1.0f, false, callData);
 }
 } // namespace
 
@@ -279,22 +282,23 @@ void TestCapsuleAgainstCylinder(const MFrame& start, const MFrame& end, Collisio
     if (!cylinder.Initialise(*static_cast<const CollisionObjectCylinder*>(callData->m_pCollisionObjectB)))
         return;
     CapsuleStretch stretch;
-    stretch.pB = &cylinder;
-    stretch.ra = capsule.fRadius;
-    stretch.a0 = capsule.v3PointA * start;
-    stretch.a1 = capsule.v3PointB * start;
-    const Vec3 axis = stretch.a1 - stretch.a0;
+    stretch.m_pCylinder = &cylinder;
+    stretch.m_fRadius = capsule.fRadius;
+    stretch.m_v3A0 = capsule.v3PointA * start;
+    stretch.m_v3A1 = capsule.v3PointB * start;
+    const Vec3 axis = stretch.m_v3A1 - stretch.m_v3A0;
     const float lengthSqrd = axis.GetMagnitudeSqrd();
     if (!(lengthSqrd > 0.0f))
     {
         // Coincident end points: a sphere, which the stretch's u = axis/LA would make NaN.
-        if (ReportStaticSphereAgainstCylinder(stretch.a0, stretch.ra, cylinder, callData) || !callData->m_bMoving)
+        if (ReportStaticSphereAgainstCylinder(stretch.m_v3A0, stretch.m_fRadius, cylinder, callData) ||
+            !callData->m_bMoving)
             return;
-        SweepSphereAgainstCylinder(stretch.a0, capsule.v3PointA * end, stretch.ra, cylinder, callData);
+        SweepSphereAgainstCylinder(stretch.m_v3A0, capsule.v3PointA * end, stretch.m_fRadius, cylinder, callData);
         return;
     }
-    stretch.LA = sqrtf(lengthSqrd);
-    stretch.u = axis * (1.0f / stretch.LA);
+    stretch.m_fLength = sqrtf(lengthSqrd);
+    stretch.m_v3Axis = axis * (1.0f / stretch.m_fLength);
     if (ReportStaticCapsule(stretch, callData) || !callData->m_bMoving)
         return;
     SweepCapsule(stretch, capsule.v3PointA * end, capsule.v3PointB * end, start, end, callData);

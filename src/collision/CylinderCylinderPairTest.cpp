@@ -32,10 +32,16 @@ struct Cap
 // The caps of both cylinders, A's placed by the start frame.
 struct CylinderPair
 {
-    CylinderAxis A, B;
+    CylinderAxis m_cylinderA, m_cylinderB;
 
-    Cap CapA(bool atP1) const { return atP1 ? Cap{A.m_v3P1, A.m_v3Axis} : Cap{A.m_v3P0, -A.m_v3Axis}; }
-    Cap CapB(bool atP1) const { return atP1 ? Cap{B.m_v3P1, B.m_v3Axis} : Cap{B.m_v3P0, -B.m_v3Axis}; }
+    Cap CapA(bool atP1) const
+    {
+        return atP1 ? Cap{m_cylinderA.m_v3P1, m_cylinderA.m_v3Axis} : Cap{m_cylinderA.m_v3P0, -m_cylinderA.m_v3Axis};
+    }
+    Cap CapB(bool atP1) const
+    {
+        return atP1 ? Cap{m_cylinderB.m_v3P1, m_cylinderB.m_v3Axis} : Cap{m_cylinderB.m_v3P0, -m_cylinderB.m_v3Axis};
+    }
 };
 
 // How far A's cap a and B's cap b overlap along the axes (a gap is positive), by the shallower axis whose cap
@@ -46,15 +52,15 @@ float WeighFacingCaps(const CylinderPair& pair, const Cap& a, const Cap& b, bool
     const float gapB = Dot(b.m_v3Outward, a.m_v3Centre - b.m_v3Centre);
     const float gapA = Dot(a.m_v3Outward, b.m_v3Centre - a.m_v3Centre);
     separated = gapB > 0.0f && gapA > 0.0f;
-    const float radiusBSqrd = pair.B.m_fRadius * pair.B.m_fRadius;
-    const float radiusASqrd = pair.A.m_fRadius * pair.A.m_fRadius;
+    const float radiusBSqrd = pair.m_cylinderB.m_fRadius * pair.m_cylinderB.m_fRadius;
+    const float radiusASqrd = pair.m_cylinderA.m_fRadius * pair.m_cylinderA.m_fRadius;
     float value = k_fNoOverlap;
-    if (gapB > -pair.B.m_fLength * 0.25f && gapB <= 0.0f &&
+    if (gapB > -pair.m_cylinderB.m_fLength * 0.25f && gapB <= 0.0f &&
         (a.m_v3Centre - b.m_v3Outward * gapB - b.m_v3Centre).GetMagnitudeSqrd() <= radiusBSqrd)
         value = gapB;
     if (gapA > 0.0f)
         return value;
-    if (gapA > -pair.A.m_fLength * 0.25f &&
+    if (gapA > -pair.m_cylinderA.m_fLength * 0.25f &&
         (b.m_v3Centre - a.m_v3Outward * gapA - a.m_v3Centre).GetMagnitudeSqrd() <= radiusASqrd)
         value = fminf(value, gapA);
     return value;
@@ -80,8 +86,8 @@ bool TestParallelCaps(const CylinderPair& pair, float facing, CollisionCallData*
     const bool takeFirst = K <= 0.0f && (V > 0.0f || K > V);
     const Cap& capA = takeFirst ? firstA : secondA;
     const Cap& capB = takeFirst ? firstB : secondB;
-    NewParallelDiscCollisions(capA.m_v3Centre, -capA.m_v3Outward, pair.A.m_fRadius, capB.m_v3Centre,
-                              -capB.m_v3Outward, pair.B.m_fRadius, callData);
+    NewParallelDiscCollisions(capA.m_v3Centre, -capA.m_v3Outward, pair.m_cylinderA.m_fRadius, capB.m_v3Centre,
+                              -capB.m_v3Outward, pair.m_cylinderB.m_fRadius, callData);
     return true;
 }
 
@@ -108,16 +114,16 @@ StaticOutcome ReportCapResult(float depth, bool wrote, const Vec3& position, con
 // Returns whether anything was reported, or that the callback stopped the test (as does a report of the last).
 StaticOutcome TestCaps(const CylinderPair& pair, CollisionCallData* callData)
 {
-    const CylinderAxis& A = pair.A;
-    const CylinderAxis& B = pair.B;
+    const CylinderAxis& A = pair.m_cylinderA;
+    const CylinderAxis& B = pair.m_cylinderB;
     const Vec3& u = A.m_v3Axis;
     const Vec3& v = B.m_v3Axis;
     struct DiscPair
     {
-        Vec3 normalA;
-        const Vec3* pCentreA;
-        Vec3 normalB;
-        const Vec3* pCentreB;
+        Vec3 m_v3NormalA;
+        const Vec3* m_pCentreA;
+        Vec3 m_v3NormalB;
+        const Vec3* m_pCentreB;
     };
     const DiscPair discPairs[4] =
     {
@@ -130,8 +136,8 @@ StaticOutcome TestCaps(const CylinderPair& pair, CollisionCallData* callData)
     for (const DiscPair& discs : discPairs)
     {
         Vec3 position, normal;
-        const float depth = TestDiscAgainstDisc(discs.normalA, *discs.pCentreA, A.m_fRadius, discs.normalB,
-                                                *discs.pCentreB, B.m_fRadius, position, normal);
+        const float depth = TestDiscAgainstDisc(discs.m_v3NormalA, *discs.m_pCentreA, A.m_fRadius, discs.m_v3NormalB,
+                                                *discs.m_pCentreB, B.m_fRadius, position, normal);
         const StaticOutcome outcome = ReportCapResult(depth, depth != -1.0f, position, normal, false, callData);
         if (outcome == STATIC_STOPPED)
             return STATIC_STOPPED;
@@ -140,9 +146,9 @@ StaticOutcome TestCaps(const CylinderPair& pair, CollisionCallData* callData)
     // A disc (normal, centre) of one cylinder against the solid other; B's discs give normals from A to B.
     struct DiscSolid
     {
-        Vec3 normal;
-        const Vec3* pCentre;
-        bool bDiscOfB;
+        Vec3 m_v3Normal;
+        const Vec3* m_pCentre;
+        bool m_bDiscOfB;
     };
     const DiscSolid discSolids[4] =
     {
@@ -153,14 +159,14 @@ StaticOutcome TestCaps(const CylinderPair& pair, CollisionCallData* callData)
     };
     for (const DiscSolid& disc : discSolids)
     {
-        const CylinderAxis& discOwner = disc.bDiscOfB ? B : A;
-        const CylinderAxis& solid = disc.bDiscOfB ? A : B;
+        const CylinderAxis& discOwner = disc.m_bDiscOfB ? B : A;
+        const CylinderAxis& solid = disc.m_bDiscOfB ? A : B;
         Vec3 position, normal;
         bool wrote;
-        const float depth = TestDiscAgainstCylinder(disc.normal, *disc.pCentre, discOwner.m_fRadius, solid.m_v3Axis,
+        const float depth = TestDiscAgainstCylinder(disc.m_v3Normal, *disc.m_pCentre, discOwner.m_fRadius, solid.m_v3Axis,
                                                     solid.m_v3P0, solid.m_v3P1, solid.m_fRadius, position, normal,
                                                     wrote);
-        const StaticOutcome outcome = ReportCapResult(depth, wrote, position, normal, disc.bDiscOfB, callData);
+        const StaticOutcome outcome = ReportCapResult(depth, wrote, position, normal, disc.m_bDiscOfB, callData);
         if (outcome == STATIC_STOPPED)
             return STATIC_STOPPED;
         if (outcome == STATIC_REPORTED && &disc == &discSolids[3])
@@ -174,16 +180,16 @@ StaticOutcome TestCaps(const CylinderPair& pair, CollisionCallData* callData)
 StaticOutcome TestSides(const CylinderPair& pair, CollisionCallData* callData)
 {
     Vec3 onB, onA;
-    if (!Geometry::FindClosestPointOnLineToLineUnClamped(pair.B.m_v3P0, pair.B.m_v3P1, pair.A.m_v3P0, pair.A.m_v3P1,
+    if (!Geometry::FindClosestPointOnLineToLineUnClamped(pair.m_cylinderB.m_v3P0, pair.m_cylinderB.m_v3P1, pair.m_cylinderA.m_v3P0, pair.m_cylinderA.m_v3P1,
                                                          onB, onA))
         return STATIC_NOTHING;
     const Vec3 d = onA - onB;
     const float distance = d.GetMagnitude();
-    const float depth = pair.A.m_fRadius + pair.B.m_fRadius - distance;
+    const float depth = pair.m_cylinderA.m_fRadius + pair.m_cylinderB.m_fRadius - distance;
     if (!(distance > k_fAxesMeet && depth > 0.0f))
         return STATIC_NOTHING;
     const Vec3 normal = d * (1.0f / distance);
-    return ReportCylinderContact(onB + normal * pair.B.m_fRadius, normal, 0.0f, depth, callData) ? STATIC_REPORTED
+    return ReportCylinderContact(onB + normal * pair.m_cylinderB.m_fRadius, normal, 0.0f, depth, callData) ? STATIC_REPORTED
                                                                                                   : STATIC_STOPPED;
 }
 
@@ -191,8 +197,8 @@ StaticOutcome TestSides(const CylinderPair& pair, CollisionCallData* callData)
 void SweepCylinders(const CylinderPair& pair, const Vec3& e0, const Vec3& e1, const MFrame& start,
                     const MFrame& end, CollisionCallData* callData)
 {
-    const CylinderAxis& A = pair.A;
-    const CylinderAxis& B = pair.B;
+    const CylinderAxis& A = pair.m_cylinderA;
+    const CylinderAxis& B = pair.m_cylinderB;
     const Vec3& u = A.m_v3Axis;
     const Vec3& v = B.m_v3Axis;
     TestDiscRimMovementAgainstCylinder(A.m_v3P1, e1, B.m_v3P0, B.m_v3P1, v, u, A.m_fRadius, B.m_fRadius, 1.0f, true,
@@ -216,10 +222,10 @@ void TestCylinderAgainstCylinder(const MFrame& start, const MFrame& end, Collisi
     const CollisionObjectCylinder& cylinderA =
         *static_cast<const CollisionObjectCylinder*>(callData->m_pCollisionObjectA);
     CylinderPair pair;
-    if (!pair.A.Initialise(cylinderA.v3PointA * start, cylinderA.v3PointB * start, cylinderA.fRadius) ||
-        !pair.B.Initialise(*static_cast<const CollisionObjectCylinder*>(callData->m_pCollisionObjectB)))
+    if (!pair.m_cylinderA.Initialise(cylinderA.v3PointA * start, cylinderA.v3PointB * start, cylinderA.fRadius) ||
+        !pair.m_cylinderB.Initialise(*static_cast<const CollisionObjectCylinder*>(callData->m_pCollisionObjectB)))
         return;
-    const float facing = Dot(pair.A.m_v3Axis, pair.B.m_v3Axis);
+    const float facing = Dot(pair.m_cylinderA.m_v3Axis, pair.m_cylinderB.m_v3Axis);
     if ((facing > k_fParallelAxes || facing < -k_fParallelAxes) && TestParallelCaps(pair, facing, callData))
         return;
     StaticOutcome outcome = TestCaps(pair, callData);

@@ -89,7 +89,8 @@ void TestCapChord(const FlatFace& face, const CylinderMotion& cylinder, const Ve
     int cutPlus, cutMinus;
     if (!ClipToFace(face, plus, minus, cutPlus, cutMinus))
         return;
-    if ((cutPlus >= 0 && !IsInsideEdge(face, cutPlus, centre)) || (cutMinus >= 0 && !IsInsideEdge(face, cutMinus, centre)))
+    if ((cutPlus >= 0 && !IsInsideEdge(face, cutPlus, centre)) ||
+        (cutMinus >= 0 && !IsInsideEdge(face, cutMinus, centre)))
         return;
     if (cutPlus >= 0)
         face.CoverEdge(cutPlus, list);

@@ -59,22 +59,22 @@ int RimQuartic::Solve(float* roots) const
 RimPoint RimQuartic::GetPoint(float s) const
 {
     RimPoint point;
-    point.fX = s * m_fG + m_fK;
-    point.fY = s * m_fH + m_fE;
-    point.fZ = s * m_fF + m_fJ;
-    point.fRho = sqrtf(point.fX * point.fX + point.fY * point.fY);
+    point.m_fX = s * m_fG + m_fK;
+    point.m_fY = s * m_fH + m_fE;
+    point.m_fZ = s * m_fF + m_fJ;
+    point.m_fRho = sqrtf(point.m_fX * point.m_fX + point.m_fY * point.m_fY);
     return point;
 }
 
 Vec3 RimQuartic::GetPosition(const RimPoint& point) const
 {
-    return m_v3Centre + m_v3E1 * point.fX + m_v3E2 * point.fY + m_v3Axis * point.fZ;
+    return m_v3Centre + m_v3E1 * point.m_fX + m_v3E2 * point.m_fY + m_v3Axis * point.m_fZ;
 }
 
 Vec3 RimQuartic::GetNormal(const RimPoint& point) const
 {
-    const float across = 1.0f - m_fRingRadius / point.fRho;
-    return GetNormalised(m_v3E1 * (point.fX * across) + m_v3E2 * (point.fY * across) + m_v3Axis * point.fZ);
+    const float across = 1.0f - m_fRingRadius / point.m_fRho;
+    return GetNormalised(m_v3E1 * (point.m_fX * across) + m_v3E2 * (point.m_fY * across) + m_v3Axis * point.m_fZ);
 }
 
 bool RimQuartic::TakeFirstQuarterHit(const float* roots, int count, float& fraction, Vec3& position,
@@ -88,7 +88,7 @@ bool RimQuartic::TakeFirstQuarterHit(const float* roots, int count, float& fract
         if (!(f >= 0.0f && f <= fraction))
             continue;
         const RimPoint point = GetPoint(roots[i]);
-        if (point.fZ < 0.0f || !(point.fRho > m_fRingRadius))
+        if (point.m_fZ < 0.0f || !(point.m_fRho > m_fRingRadius))
             continue;
         fraction = f;
         position = GetPosition(point);

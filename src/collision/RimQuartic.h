@@ -12,8 +12,8 @@ namespace KQ
 // A place on the line in the rim's frame: x and y across the axis, z along it, ρ the distance from the axis.
 struct RimPoint
 {
-    float fX, fY, fZ;
-    float fRho;
+    float m_fX, m_fY, m_fZ;
+    float m_fRho;
 };
 
 class RimQuartic

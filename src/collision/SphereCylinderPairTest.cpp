@@ -52,8 +52,8 @@ bool ReportCapRegionContact(const Vec3& centre, float radius, const CylinderAxis
     return true;
 }
 
-// The earlier hit of the two rims (the one at p1 on a tie); the Part's rule of trying only the rim the sphere moves
-// towards misses a sphere rising past a rim while it moves inwards.
+// The earlier hit of the two rims (the one at p1 on a tie). Trying only the rim the sphere moves towards along the
+// axis would miss a sphere that rises past a rim while it moves inwards.
 bool SweepSphereAgainstRims(const Vec3& c0, const Vec3& c1, float radius, const CylinderAxis& cylinder,
                             CollisionCallData* callData)
 {
@@ -121,8 +121,8 @@ bool ReportStaticSphereAgainstCylinder(const Vec3& centre, float radius, const C
     if (H < rc && E < 0.0f && F < 0.0f)
     {
         // The centre is inside the cylinder: out through the nearer cap when that is shorter than the way out
-        // through the side, rc - H. (Weighing the cap's depth against H instead sends a centre near a cap and
-        // the axis out through the far side.)
+        // through the side, rc - H. (Weighing the cap's depth against H instead would send a centre near a cap and
+        // near the axis out through the side, the long way.)
         const bool nearerIsB0 = E > F;
         const float capDepth = -(nearerIsB0 ? E : F) / LB;
         if (capDepth < rc - H)

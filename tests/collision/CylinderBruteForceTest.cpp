@@ -1,13 +1,15 @@
-// The cylinder pair tests against an independent reference: random placements of a sphere, capsule or cylinder
-// against a cylinder, the distance of the two solids found by GJK on their support functions.
+// The cylinder tests against an independent reference: random placements of a sphere, capsule or cylinder against a
+// cylinder, and of a cylinder against one cached mesh polygon or a random convex hull, the distance of the two
+// solids found by GJK on their support functions.
 //
-// Statically, an overlap of at least 0.01 (A eroded by 0.01 still meets B) must give a contact and a gap of at
-// least 0.01 none. Swept, A translating from a start at least 0.01 clear of B: a path on which the solids come to
-// overlap by 0.01 must report, no later than 2e-3 of the step after the first touch and never before it, and a path
-// that keeps a gap of 0.01 must report nothing. The first touch comes from the distance along the path, which is
-// convex in time for a translation: a golden-section search for a zero or the minimum, then bisection. Every
-// contact has a unit normal pointing from B towards A (A clears B with less movement along it than against it,
-// judged where A overlaps B by less than 0.1), and a static contact lies within its depth of both solids.
+// Statically, an overlap of at least 0.01 (A eroded by 0.01 still meets B) should give a contact and a gap of at
+// least 0.01 must give none. Swept, A translating from a start at least 0.01 clear of B: a path on which the solids
+// come to overlap by 0.01 should report, no later than 2e-3 of the step after the first touch, and must never report
+// before it; a path that keeps a gap of 0.01 must report nothing. The first touch comes from the distance along the
+// path, which is convex in time for a translation: a golden-section search for a zero or the minimum, then
+// bisection. Every contact should have a unit normal pointing from B towards A (A clears B with less movement along
+// it than against it, judged where A overlaps B by less than 0.1), and a static contact should lie within its depth
+// of A. Each pair's test states the share of misses, late touches and odd contacts its rules leave, and why.
 //
 // Each test prints its tally: these are the measurements of the cylinder tests' accuracy.
 #include "kq/collision/CollisionObjectCapsule.h"

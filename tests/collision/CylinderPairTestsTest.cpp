@@ -246,7 +246,7 @@ TEST_F(CylinderPairTests, CapsuleAcrossAPostMeasuredAgainstTheQuarticsFirstAttem
         for (int i = 0; i < count; ++i)
         {
             const KQ::RimPoint point = quartic.GetPoint(roots[i]);
-            rimRoots += point.fZ >= 0.0f && point.fRho > 1.0f ? 1 : 0;
+            rimRoots += point.m_fZ >= 0.0f && point.m_fRho > 1.0f ? 1 : 0;
         }
         lostFirst += rimRoots == 0 ? 1 : 0;
         m_recorder = ContactRecorder();
@@ -330,8 +330,8 @@ TEST_F(CylinderPairTests, ParallelCylindersSideBySideMeasured)
     int trials = 0, without = 0;
     for (; trials < 1000; ++trials)
     {
-        const Vec3 axis = KQ::GetNormalised(Vec3(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1)));
-        const Vec3 side = KQ::GetNormalised(KQ::Cross(axis, Vec3(random.Range(-1, 1), random.Range(-1, 1), random.Range(-1, 1))));
+        const Vec3 axis = random.Direction();
+        const Vec3 side = KQ::GetNormalised(KQ::Cross(axis, random.Direction()));
         const float radiusA = random.Range(0.3f, 1.0f), radiusB = random.Range(0.3f, 1.0f);
         const float halfA = random.Range(0.5f, 2.0f), halfB = random.Range(0.5f, 2.0f);
         const Vec3 centreA = side * (radiusA + radiusB - random.Range(0.05f, 0.4f)) +
@@ -396,7 +396,9 @@ TEST(CylinderPairTables, ReachEachTestInBothOrders)
         bool bSamePlace;    // two cylinders put the contact on the second one's surface, so it moves with the order
     };
     const auto sphere = [](KQ::CollisionObjectCombo& c) { c.InitialiseAsASphere(Vec3(), 0.5f); };
-    const auto capsule = [](KQ::CollisionObjectCombo& c) { c.InitialiseAsACapsule(Vec3(0, 0, -3), Vec3(0, 0, 3), 0.3f); };
+    const auto capsule = [](KQ::CollisionObjectCombo& c) {
+        c.InitialiseAsACapsule(Vec3(0, 0, -3), Vec3(0, 0, 3), 0.3f);
+    };
     const auto cylinder = [](KQ::CollisionObjectCombo& c) {
         c.InitialiseAsACylinder(Vec3(0, 0, -2), Vec3(0, 0, 2), 1.0f);
     };
@@ -414,7 +416,8 @@ TEST(CylinderPairTables, ReachEachTestInBothOrders)
         post.InitialiseAsACylinder(Vec3(0, -2, 0), Vec3(0, 2, 0), 1.0f);
         const KQ::MFrame frame = Translation(c.v3Offset);
         ContactRecorder forward, backward;
-        KQ::TestMovementForCollisionScaled(1.0f, first, frame, frame, post, nullptr, ContactRecorder::CallBack, &forward);
+        KQ::TestMovementForCollisionScaled(1.0f, first, frame, frame, post, nullptr, ContactRecorder::CallBack,
+                                           &forward);
         KQ::TestMovementForCollisionScaled(1.0f, post, frame.GetInverse(), frame.GetInverse(), first, nullptr,
                                            ContactRecorder::CallBack, &backward);
         ASSERT_EQ(c.nContacts, forward.m_nCount);

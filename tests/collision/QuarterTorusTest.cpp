@@ -95,8 +95,9 @@ TEST(CollisionShared_LineVsQuarterTorus, HitsEverySegmentThatEntersTheQuarterFir
         if (TorusPlace(start).bInTube)
             continue;
         // The first sample inside the tube, refined by bisection against the one before it.
+        const auto at = [&](float fraction) { return start + (end - start) * fraction; };
         int first = 1;
-        while (first <= k_nSamples && !TorusPlace(start + (end - start) * (static_cast<float>(first) / k_nSamples)).bInTube)
+        while (first <= k_nSamples && !TorusPlace(at(static_cast<float>(first) / k_nSamples)).bInTube)
             ++first;
         if (first > k_nSamples)
             continue;
@@ -104,9 +105,9 @@ TEST(CollisionShared_LineVsQuarterTorus, HitsEverySegmentThatEntersTheQuarterFir
         for (int i = 0; i < 20; ++i)
         {
             const float mid = 0.5f * (outside + inside);
-            (TorusPlace(start + (end - start) * mid).bInTube ? inside : outside) = mid;
+            (TorusPlace(at(mid)).bInTube ? inside : outside) = mid;
         }
-        const Vec3 entry = start + (end - start) * inside;
+        const Vec3 entry = at(inside);
         const Vec3 entryOffset = entry - k_v3Centre;
         const float height = KQ::Dot(entryOffset, k_v3Axis);
         // Entries within a hair of the quarter's flat edges are left out: there the sampling decides, not the test.
@@ -114,8 +115,8 @@ TEST(CollisionShared_LineVsQuarterTorus, HitsEverySegmentThatEntersTheQuarterFir
             (entryOffset - k_v3Axis * height).GetMagnitude() < k_fRing + 1.0e-3f)
             continue;
         ++trials;
-        rejectedBefore += KQTest::IsTurnedAwayByTheRingPointInThePlane(start, end, k_v3Centre, k_v3Axis, k_fRing, k_fTube)
-                              ? 1 : 0;
+        if (KQTest::IsTurnedAwayByTheRingPointInThePlane(start, end, k_v3Centre, k_v3Axis, k_fRing, k_fTube))
+            ++rejectedBefore;
         float fraction;
         Vec3 position, normal;
         ASSERT_TRUE(HitTorus(start, end, fraction, position, normal));
