@@ -2,8 +2,8 @@
 //
 // An independent reference for the pair tests: the distance between two convex solids given by their support
 // functions, by the Gilbert-Johnson-Keerthi iteration on the Minkowski difference, in double precision (Ericson,
-// Real-Time Collision Detection, 9.5). The closest point of each simplex is found by trying every face of it, which
-// is slow but has no special cases. Solids: a sphere, a capsule, a cylinder and a point hull (a convex polygon or
+// Real-Time Collision Detection, 9.5). The closest point of each simplex is found by trying its faces in turn,
+// which is slow but has no special cases. Solids: a sphere, a capsule, a cylinder and a point hull (a convex polygon or
 // polyhedron), each optionally eroded by a margin and moved by a translation.
 #pragma once
 #include "kq/maths/Vec3.h"
@@ -215,34 +215,42 @@ inline bool ProjectOnFace(const Simplex& simplex, const int* index, int m, doubl
 }
 
 // The closest point to the origin of the convex hull of the simplex's points, keeping only the points of the face
-// that holds it; witnessA and witnessB are the points of the two solids that make it.
+// that holds it; witnessA and witnessB are the points of the two solids that make it. The newest point (the last)
+// belongs to that face after every step that made progress, so the faces holding it are tried first, the others
+// only when rounding leaves none of those.
 inline Vec3d ReduceSimplex(Simplex& simplex, Vec3d& witnessA, Vec3d& witnessB)
 {
     const int n = simplex.m_nCount;
+    const int newest = 1 << (n - 1);
     double bestSqrd = HUGE_VAL;
     Vec3d best;
-    int bestMask = 1;
-    for (int mask = 1; mask < (1 << n); ++mask)
+    int bestMask = 0;
+    for (int pass = 0; pass < 2 && bestMask == 0; ++pass)
     {
-        int index[4] = {}, m = 0;
-        for (int i = 0; i < n; ++i)
+        for (int mask = 1; mask < (1 << n); ++mask)
         {
-            if (mask & (1 << i))
-                index[m++] = i;
-        }
-        double weights[4];
-        Vec3d p;
-        if (!ProjectOnFace(simplex, index, m, weights, p) || !(Dot(p, p) < bestSqrd))
-            continue;
-        bestSqrd = Dot(p, p);
-        best = p;
-        bestMask = mask;
-        witnessA = Vec3d();
-        witnessB = Vec3d();
-        for (int i = 0; i < m; ++i)
-        {
-            witnessA = witnessA + simplex.m_points[index[i]].a * weights[i];
-            witnessB = witnessB + simplex.m_points[index[i]].b * weights[i];
+            if (((mask & newest) != 0) != (pass == 0))
+                continue;
+            int index[4] = {}, m = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                if (mask & (1 << i))
+                    index[m++] = i;
+            }
+            double weights[4];
+            Vec3d p;
+            if (!ProjectOnFace(simplex, index, m, weights, p) || !(Dot(p, p) < bestSqrd))
+                continue;
+            bestSqrd = Dot(p, p);
+            best = p;
+            bestMask = mask;
+            witnessA = Vec3d();
+            witnessB = Vec3d();
+            for (int i = 0; i < m; ++i)
+            {
+                witnessA = witnessA + simplex.m_points[index[i]].a * weights[i];
+                witnessB = witnessB + simplex.m_points[index[i]].b * weights[i];
+            }
         }
     }
     Simplex kept;

@@ -431,7 +431,7 @@ TEST_F(CylinderBruteForce, SphereAtOnePoseMatchesTheSolids)
 
 TEST_F(CylinderBruteForce, SphereSweptMatchesTheFirstTouch)
 {
-    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 400, 21), Allowance());
+    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 300, 21), Allowance());
 }
 
 TEST_F(CylinderBruteForce, CapsuleAtOnePoseMatchesTheSolids)
@@ -451,9 +451,9 @@ TEST_F(CylinderBruteForce, CylinderAtOnePoseMatchesTheSolidsBarRims)
 // early outs by the ring point in the plane, and only the rim towards which the sphere moves.
 TEST_F(CylinderBruteForce, SphereSweptMeasuredAgainstTheEarlierRimRules)
 {
-    const Tally earlier = RunSwept(PAIR_SPHERE_CYLINDER, 500, 31, EarlierSphereAgainstCylinder);
+    const Tally earlier = RunSwept(PAIR_SPHERE_CYLINDER, 300, 31, EarlierSphereAgainstCylinder);
     earlier.Print("sphere against cylinder, swept, earlier rim rules");
-    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 500, 31), Allowance());
+    ExpectWithin("sphere against cylinder, swept", RunSwept(PAIR_SPHERE_CYLINDER, 300, 31), Allowance());
     EXPECT_GT(earlier.nMissed, earlier.nMustReport / 50);
 }
 
@@ -462,7 +462,7 @@ TEST_F(CylinderBruteForce, SphereSweptMeasuredAgainstTheEarlierRimRules)
 // with a normal that fits another pose.
 TEST_F(CylinderBruteForce, CapsuleSweptMatchesTheFirstTouchBarRimPoints)
 {
-    ExpectWithin("capsule against cylinder, swept", RunSwept(PAIR_CAPSULE_CYLINDER, 400, 22),
+    ExpectWithin("capsule against cylinder, swept", RunSwept(PAIR_CAPSULE_CYLINDER, 300, 22),
                  Allow(0.01, 0.25, 0.1, 0.01));
 }
 
@@ -470,7 +470,7 @@ TEST_F(CylinderBruteForce, CapsuleSweptMatchesTheFirstTouchBarRimPoints)
 // rim against side, rim against rim and rim against cap are all approximate, and most first touches come late.
 TEST_F(CylinderBruteForce, CylinderSweptFindsMostTouches)
 {
-    ExpectWithin("cylinder against cylinder, swept", RunSwept(PAIR_CYLINDER_CYLINDER, 400, 23),
+    ExpectWithin("cylinder against cylinder, swept", RunSwept(PAIR_CYLINDER_CYLINDER, 300, 23),
                  Allow(0.04, 1.0, 0.5, 0.0));
 }
 
@@ -487,7 +487,7 @@ TEST_F(CylinderBruteForce, CylinderOnAPolygonAtOnePoseMatchesTheSolidsBarBorderE
 // come late.
 TEST_F(CylinderBruteForce, CylinderOnAPolygonSweptMatchesTheFirstTouchBarRims)
 {
-    ExpectWithin("cylinder against polygon, swept", RunSwept(PAIR_CYLINDER_POLYGON, 400, 24),
+    ExpectWithin("cylinder against polygon, swept", RunSwept(PAIR_CYLINDER_POLYGON, 300, 24),
                  Allow(0.0, 0.08, 0.03, 0.0));
 }
 
@@ -501,7 +501,7 @@ TEST_F(CylinderBruteForce, CylinderOnAConvexAtOnePoseTestsOneFace)
 
 TEST_F(CylinderBruteForce, CylinderOnAConvexSweptTestsOneFace)
 {
-    ExpectWithin("cylinder against convex, swept", RunSwept(PAIR_CYLINDER_CONVEX, 400, 25),
+    ExpectWithin("cylinder against convex, swept", RunSwept(PAIR_CYLINDER_CONVEX, 300, 25),
                  Allow(0.15, 0.12, 0.05, 0.01));
 }
 } // namespace

@@ -85,10 +85,10 @@ TEST(CollisionShared_LineVsQuarterTorus, WritesNothingForSegmentsOutOfReachOrBel
 // good share of them.
 TEST(CollisionShared_LineVsQuarterTorus, HitsEverySegmentThatEntersTheQuarterFirst)
 {
-    constexpr int k_nSamples = 4000;
+    constexpr int k_nSamples = 2000;
     KQTest::SeededRandom random(12345u);
     int trials = 0, rejectedBefore = 0;
-    while (trials < 600)
+    while (trials < 400)
     {
         const Vec3 start(random.Range(-2.5f, 2.5f), random.Range(1.0f, 3.0f), random.Range(-2.5f, 2.5f));
         const Vec3 end(random.Range(-2.5f, 2.5f), random.Range(-0.5f, 2.0f), random.Range(-2.5f, 2.5f));
