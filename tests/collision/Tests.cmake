@@ -5,8 +5,8 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionObjectCachedPolyDataTest.cpp
     tests/collision/CollisionObjectComboConvexBuildersTest.cpp
     tests/collision/CollisionObjectComboTest.cpp
-    tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionObjectLineListTest.cpp
+    tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
     tests/collision/ConvexPairTestsTest.cpp
