@@ -186,8 +186,13 @@ int CollisionShared_SolveQuartic(float a, float b, float c, float d, float* root
     // for every quartic in x² alone (b < 0 picks the largest resolvent root, for which L is 0): such quartics
     // would lose all their roots. The smallest resolvent root, polished, gives another factorisation, with a
     // tolerance for what rounding leaves.
+    // The retry works in its own array and hands over only the roots it finds, so that a quartic without real
+    // roots leaves the caller's array as the first attempt does.
     const float g = PolishResolventRoot(b, p, q, SolveCubicRoot(b, p, q, CUBIC_ROOT_SMALLEST));
-    const int retried = FactoriseQuartic(a, b, c, d, g, true, roots);
+    float retriedRoots[4];
+    const int retried = FactoriseQuartic(a, b, c, d, g, true, retriedRoots);
+    for (int i = 0; i < retried; ++i)
+        roots[i] = retriedRoots[i];
     return retried < 0 ? 0 : retried;
 }
 } // namespace KQ

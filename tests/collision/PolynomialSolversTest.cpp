@@ -128,7 +128,7 @@ TEST(FactoriseQuartic, LeavesTheRootsAloneWhenLOrOIsNegative)
 }
 
 // x⁴ + 1 has no real roots. The first attempt's resolvent root, -1.9999999, leaves O at -1.2e-7 and the array
-// alone; the second attempt factorises it into two quadratics without roots, which write their zeroes.
+// alone; the second attempt factorises it into two quadratics without roots and hands nothing over.
 TEST(CollisionShared_SolveQuartic, FindsNoRootsOfXToTheFourthPlusOne)
 {
     float first[4] = { 9.0f, 9.0f, 9.0f, 9.0f };
@@ -138,7 +138,7 @@ TEST(CollisionShared_SolveQuartic, FindsNoRootsOfXToTheFourthPlusOne)
     float roots[4] = { 9.0f, 9.0f, 9.0f, 9.0f };
     EXPECT_EQ(0, KQ::CollisionShared_SolveQuartic(0.0f, 0.0f, 0.0f, 1.0f, roots));
     for (float root : roots)
-        EXPECT_TRUE(root == 0.0f || root == 9.0f);
+        EXPECT_EQ(9.0f, root);
 }
 
 // Quartics in x² alone: for b < 0 the cubic solver returns the largest resolvent root, for which L is 0 in exact
