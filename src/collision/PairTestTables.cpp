@@ -3,7 +3,11 @@
 // The two constant tables of the narrow phase, and the moving test's scale. Each family of pair tests fills its own
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
+#include "kq/collision/ConvexPairTests.h"
+#include "kq/collision/CylinderFaceTests.h"
+#include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 
 namespace KQ
@@ -29,15 +33,15 @@ constexpr PairTestEntry Swapped(PairTestFunction pfnTest)
 const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes] =
 {
     // convex, convex
-    Direct(nullptr),
+    Direct(TestConvexAgainstConvex),
     // convex, line list
     Swapped(TestLineListAgainstConvex),
     // convex, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstConvex),
     // convex, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstConvex),
     // convex, cylinder
-    Swapped(nullptr),
+    Swapped(TestCylinderAgainstConvex),
     // line list, convex
     Direct(TestLineListAgainstConvex),
     // line list, line list
@@ -49,7 +53,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // line list, cylinder
     Swapped(TestCylinderAgainstLineList),
     // capsule, convex
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstConvex),
     // capsule, line list
     Direct(TestCapsuleAgainstLineList),
     // capsule, capsule
@@ -57,9 +61,9 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, sphere
     Swapped(TestSphereAgainstCapsule),
     // capsule, cylinder
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstCylinder),
     // sphere, convex
-    Direct(nullptr),
+    Direct(TestSphereAgainstConvex),
     // sphere, line list
     Direct(TestSphereAgainstLineList),
     // sphere, capsule
@@ -67,31 +71,31 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // sphere, sphere
     Direct(TestSphereAgainstSphere),
     // sphere, cylinder
-    Direct(nullptr),
+    Direct(TestSphereAgainstCylinder),
     // cylinder, convex
-    Direct(nullptr),
+    Direct(TestCylinderAgainstConvex),
     // cylinder, line list
     Direct(TestCylinderAgainstLineList),
     // cylinder, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstCylinder),
     // cylinder, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstCylinder),
     // cylinder, cylinder
-    Direct(nullptr),
+    Direct(TestCylinderAgainstCylinder),
 };
 
 // Each part's type against the cached polygons (object B), one entry under its comment as above.
 const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
 {
     // convex
-    nullptr,
+    TestConvexAgainstPolygons,
     // line list
     TestLineListAgainstPolygons,
     // capsule
-    nullptr,
+    TestCapsuleAgainstPolygons,
     // sphere
-    nullptr,
+    TestSphereAgainstPolygons,
     // cylinder
-    nullptr,
+    TestCylinderAgainstPolygons,
 };
 } // namespace KQ

@@ -9,6 +9,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/CollisionGroupMgrClear.cpp
     src/dynamics/CollisionGroupMgrGroups.cpp
     src/dynamics/DynamicObject.cpp
+    src/dynamics/DynamicObjectFilter.cpp
     src/dynamics/DynamicObjectJoints.cpp
     src/dynamics/DynamicObjectLines.cpp
     src/dynamics/DynamicObjectMotion.cpp
@@ -18,7 +19,11 @@ target_sources(kqcore PRIVATE
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
     src/dynamics/PhysicsJoint.cpp
+<<<<<<< HEAD
     src/dynamics/PhysicsMovingList.cpp
+=======
+    src/dynamics/PhysicsJointSetUps.cpp
+>>>>>>> main
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
     src/dynamics/PhysicsQueries.cpp
@@ -29,5 +34,9 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverDense.cpp
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
+<<<<<<< HEAD
     src/dynamics/PhysicsSurfaceAttributes.cpp
+=======
+    src/dynamics/StaticObject.cpp
+>>>>>>> main
 )
