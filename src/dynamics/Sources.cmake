@@ -19,11 +19,8 @@ target_sources(kqcore PRIVATE
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
     src/dynamics/PhysicsJoint.cpp
-<<<<<<< HEAD
-    src/dynamics/PhysicsMovingList.cpp
-=======
     src/dynamics/PhysicsJointSetUps.cpp
->>>>>>> main
+    src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
     src/dynamics/PhysicsQueries.cpp
@@ -34,9 +31,6 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverDense.cpp
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
-<<<<<<< HEAD
     src/dynamics/PhysicsSurfaceAttributes.cpp
-=======
     src/dynamics/StaticObject.cpp
->>>>>>> main
 )
