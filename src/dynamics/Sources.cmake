@@ -17,6 +17,9 @@ target_sources(kqcore PRIVATE
     src/dynamics/DynamicObjectShape.cpp
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
+    src/dynamics/PhysicsGroupResolutionLayers.cpp
+    src/dynamics/PhysicsGroupResolutionMatrix.cpp
+    src/dynamics/PhysicsGroupResolutionSorted.cpp
     src/dynamics/PhysicsJoint.cpp
     src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
@@ -30,4 +33,8 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
     src/dynamics/PhysicsSurfaceAttributes.cpp
+    src/dynamics/PhysicsUpdateJointOrder.cpp
+    src/dynamics/PhysicsUpdateObjects.cpp
+    src/dynamics/PhysicsUpdatePostProcess.cpp
+    src/dynamics/PhysicsUpdateScratch.cpp
 )
