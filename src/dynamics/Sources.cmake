@@ -9,6 +9,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/CollisionGroupMgrClear.cpp
     src/dynamics/CollisionGroupMgrGroups.cpp
     src/dynamics/DynamicObject.cpp
+    src/dynamics/DynamicObjectFilter.cpp
     src/dynamics/DynamicObjectJoints.cpp
     src/dynamics/DynamicObjectLines.cpp
     src/dynamics/DynamicObjectMotion.cpp
@@ -21,6 +22,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsGroupResolutionMatrix.cpp
     src/dynamics/PhysicsGroupResolutionSorted.cpp
     src/dynamics/PhysicsJoint.cpp
+    src/dynamics/PhysicsJointSetUps.cpp
     src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
@@ -37,4 +39,5 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsUpdateObjects.cpp
     src/dynamics/PhysicsUpdatePostProcess.cpp
     src/dynamics/PhysicsUpdateScratch.cpp
+    src/dynamics/StaticObject.cpp
 )
