@@ -15,6 +15,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
+    tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
+    tests/dynamics/PhysicsGroupSortedTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
