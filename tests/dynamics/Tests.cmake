@@ -30,6 +30,8 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsUpdateObjectsTest.cpp
+    tests/dynamics/PhysicsUpdatePostProcessTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 
