@@ -15,6 +15,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
+    tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
+    tests/dynamics/PhysicsGroupSortedTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
@@ -27,6 +30,8 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsUpdateObjectsTest.cpp
+    tests/dynamics/PhysicsUpdatePostProcessTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 
