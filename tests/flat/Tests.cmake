@@ -2,15 +2,21 @@
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
+    tests/flat/FlatContactsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
     tests/flat/FlatLineListMeshTest.cpp
+    tests/flat/FlatLineQueriesTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
+    tests/flat/FlatNoWorldTest.cpp
+    tests/flat/FlatPhysicsSettingsTest.cpp
+    tests/flat/FlatPhysicsTest.cpp
     tests/flat/FlatRoundShapesTest.cpp
     tests/flat/FlatScalarsTest.cpp
     tests/flat/FlatShapeHandlesTest.cpp
+    tests/flat/FlatSurfaceAttributesTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
