@@ -1,6 +1,11 @@
 # Tests of src/flat.
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
+    tests/flat/FlatBodyLifeTest.cpp
+    tests/flat/FlatBodyLinesTest.cpp
+    tests/flat/FlatBodyMotionTest.cpp
+    tests/flat/FlatBodyPoseTest.cpp
+    tests/flat/FlatBodyPropertiesTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
