@@ -63,8 +63,9 @@ TEST_F(PlacedBody, FrameGettersGiveTheirFieldWhole)
     EXPECT_TRUE(FlatTest::FourthFloatsAre(0.0f, rotation));
 
     void (*const rows[6])(DynamicObject*, Vec3*) = {
-        DynamicObjectGetFrameRotationV3X,     DynamicObjectGetFrameRotationV3Y,     DynamicObjectGetFrameRotationV3Z,
-        DynamicObjectGetNextFrameRotationV3X, DynamicObjectGetNextFrameRotationV3Y, DynamicObjectGetNextFrameRotationV3Z,
+        DynamicObjectGetFrameRotationV3X,     DynamicObjectGetFrameRotationV3Y,
+        DynamicObjectGetFrameRotationV3Z,     DynamicObjectGetNextFrameRotationV3X,
+        DynamicObjectGetNextFrameRotationV3Y, DynamicObjectGetNextFrameRotationV3Z,
     };
     for (int i = 0; i < 6; ++i)
     {
