@@ -18,20 +18,7 @@ using KQ::CarTemplate;
 using KQ::Vec3;
 using KQTest::Held;
 
-class FlatCarTemplate : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_pTemplate = CarTemplateCreateNew();
-        ASSERT_NE(nullptr, m_pTemplate);
-        CarTemplateBeginInitialise(m_pTemplate);
-    }
-    void TearDown() override { CarTemplateRelease(&m_pTemplate); }
-
-    FlatTest::KeptWheelRegister m_keptWheel;
-    CarTemplate* m_pTemplate = nullptr;
-};
+typedef FlatTest::BegunTemplate FlatCarTemplate;
 
 // The float whose square is 0.99f exactly, in float arithmetic, as the length test computes it: on the boundary,
 // which is normalised. Searched from sqrtf(0.99f) up and down a few steps.

@@ -23,20 +23,7 @@ const Wheel& LastWheel(const KQ::CarTemplate& t)
     return t.m_wheelList.m_pTail->m_wheel;
 }
 
-class WheelRegister : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_pTemplate = CarTemplateCreateNew();
-        ASSERT_NE(nullptr, m_pTemplate);
-        CarTemplateBeginInitialise(m_pTemplate);
-    }
-    void TearDown() override { CarTemplateRelease(&m_pTemplate); }
-
-    FlatTest::KeptWheelRegister m_kept;
-    KQ::CarTemplate* m_pTemplate = nullptr;
-};
+typedef FlatTest::BegunTemplate WheelRegister;
 
 struct ScalarField
 {

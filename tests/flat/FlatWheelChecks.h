@@ -1,10 +1,11 @@
 // FlatWheelChecks.h
 //
-// For the tests of the wheel description register: a field-by-field comparison of two wheel descriptions (padding
-// left out, fourth floats in), and a scope that keeps gCarTemplateWheel as it was for the tests that follow.
+// For the tests of the car template and the wheel description register: a field-by-field comparison of two wheel
+// descriptions (padding left out, fourth floats in), a scope that keeps gCarTemplateWheel as it was for the tests
+// that follow, and a fixture holding a template that has been begun.
 #pragma once
 #include "flat/FlatTestValues.h"
-#include "kq/vehicles/CarTemplate.h"
+#include "kq/kqflat.h"
 
 namespace FlatTest
 {
@@ -43,5 +44,21 @@ public:
 
 private:
     KQ::CarTemplate::Wheel m_saved;
+};
+
+// A template made and begun through the flat calls, released at the end; the wheel register is kept around it.
+class BegunTemplate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pTemplate = CarTemplateCreateNew();
+        ASSERT_NE(nullptr, m_pTemplate);
+        CarTemplateBeginInitialise(m_pTemplate);
+    }
+    void TearDown() override { CarTemplateRelease(&m_pTemplate); }
+
+    KeptWheelRegister m_keptWheel;
+    KQ::CarTemplate* m_pTemplate = nullptr;
 };
 } // namespace FlatTest
