@@ -23,5 +23,7 @@
 #include "kq/flat/FlatGeometry.h"
 #include "kq/flat/FlatHandles.h"
 #include "kq/flat/FlatShapes.h"
+#include "kq/flat/FlatBodies.h"
+#include "kq/flat/FlatVehicles.h"
 #include "kq/flat/FlatWorld.h"
 #include "kq/flat/FlatContacts.h"

@@ -1,6 +1,8 @@
 # Subsystem 6: the flat interface. The OpenGL matrix file is chosen per build in the top-level CMakeLists.txt.
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
+    src/flat/FlatCarTemplate.cpp
+    src/flat/FlatCarTemplateWheel.cpp
     src/flat/FlatCollisionLastQuery.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
@@ -13,16 +15,25 @@ target_sources(kqcore PRIVATE
     src/flat/FlatCollisionPostProcess.cpp
     src/flat/FlatCollisionPreProcess.cpp
     src/flat/FlatConvert.cpp
+    src/flat/FlatDynamicObject.cpp
+    src/flat/FlatDynamicObjectJoints.cpp
+    src/flat/FlatDynamicObjectLines.cpp
+    src/flat/FlatDynamicObjectMotion.cpp
+    src/flat/FlatDynamicObjectPose.cpp
+    src/flat/FlatDynamicObjectProperties.cpp
     src/flat/FlatGeometry.cpp
     src/flat/FlatMat33.cpp
     src/flat/FlatMFrame.cpp
     src/flat/FlatPhysics.cpp
     src/flat/FlatPhysicsCallBacks.cpp
+    src/flat/FlatPhysicsJoint.cpp
+    src/flat/FlatPhysicsJointAccessors.cpp
     src/flat/FlatPhysicsLineQueries.cpp
     src/flat/FlatPhysicsQueries.cpp
     src/flat/FlatPhysicsSettings.cpp
     src/flat/FlatRegisters.cpp
     src/flat/FlatScalars.cpp
+    src/flat/FlatStaticObject.cpp
     src/flat/FlatSurfaceAttributes.cpp
     src/flat/FlatVec3.cpp
 )

@@ -28,10 +28,6 @@ KQ_FLAT_API KQCollisionObjectCapsule* pCollisionObjectCapsule;
 KQ_FLAT_API KQCollisionObjectConvex* pCollisionObjectConvex;
 KQ_FLAT_API KQCollisionObjectCombo* pCollisionObjectCombo;
 
-/* The wheel description that the CarTemplateWheel functions edit and CarTemplateAddWheel copies; it holds the
- * wheel defaults from the moment the library is loaded. */
-KQ_FLAT_API KQCarTemplateWheel gCarTemplateWheel;
-
 /* ---- Host callbacks --------------------------------------------------------------------------------------------
  * The world calls each during its step (the moving and resting callbacks also when a body starts or stops moving
  * outside one), on the caller's thread. A C callback has exactly the class type's calling form: references arrive
