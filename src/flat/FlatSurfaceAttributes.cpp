@@ -8,6 +8,7 @@
 #include <math.h>
 
 using KQ::Flat::CurrentWorld;
+using KQ::Flat::SetValue;
 using KQ::Physics;
 using KQ::SurfaceAttribute;
 
@@ -18,13 +19,6 @@ SurfaceAttribute* AttributeAt(int i)
 {
     Physics* pWorld = CurrentWorld();
     return pWorld != nullptr ? pWorld->GetSurfaceAttribute(i) : nullptr;
-}
-
-template <class Field>
-void SetField(int i, Field SurfaceAttribute::*field, Field value)
-{
-    if (SurfaceAttribute* pAttribute = AttributeAt(i))
-        pAttribute->*field = value;
 }
 } // namespace
 
@@ -47,7 +41,7 @@ int PhysicsGetNumSurfaceAttributes()
 
 void SurfaceAttributeSetCollisionFriction(int i, float f)
 {
-    SetField(i, &SurfaceAttribute::m_fCollisionFriction, fabsf(f));
+    SetValue(AttributeAt(i), &SurfaceAttribute::m_fCollisionFriction, fabsf(f));
 }
 
 float SurfaceAttributeGetCollisionFriction(int i)
@@ -57,7 +51,7 @@ float SurfaceAttributeGetCollisionFriction(int i)
 
 void SurfaceAttributeSetRestitution(int i, float e)
 {
-    SetField(i, &SurfaceAttribute::m_fRestitution, KQ::Flat::ClampRestitution(e));
+    SetValue(AttributeAt(i), &SurfaceAttribute::m_fRestitution, KQ::Flat::ClampRestitution(e));
 }
 
 float SurfaceAttributeGetRestitution(int i)
@@ -67,7 +61,7 @@ float SurfaceAttributeGetRestitution(int i)
 
 void SurfaceAttributeSetUserData(int i, void* data)
 {
-    SetField(i, &SurfaceAttribute::m_pUserData, data);
+    SetValue(AttributeAt(i), &SurfaceAttribute::m_pUserData, data);
 }
 
 void* SurfaceAttributeGetUserData(int i)

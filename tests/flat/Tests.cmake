@@ -10,6 +10,7 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatCarTemplateTest.cpp
     tests/flat/FlatCarTemplateWheelTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
+    tests/flat/FlatCallBacksTest.cpp
     tests/flat/FlatContactsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
@@ -37,6 +38,9 @@ if(KQ_I386)
 else()
     target_sources(kqtests_flat PRIVATE tests/flat/FlatOpenGlTest.cpp)
 endif()
+
+# The registers as the library leaves them at load, before any flat function writes them.
+kq_add_test_program(kqtests_flat_load tests/flat/FlatRegistersAtLoadTest.cpp)
 
 # The flat names this build's deliverable exports, against the list of every flat name and the public headers.
 file(GLOB KQ_FLAT_FAMILY_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/kq/flat/*.h)
