@@ -64,8 +64,9 @@ KQ_FLAT_API void PreCollisionV3GetPosition(KQCollision* c, KQVec3* position);
 KQ_FLAT_API void PreCollisionGetNormal(KQCollision* c, float* x, float* y, float* z);
 KQ_FLAT_API void PreCollisionV3GetNormal(KQCollision* c, KQVec3* normal);
 
-/* The post-process record: its impulse is the normal impulse the step applied at the point. */
-KQ_FLAT_API KQCollision* PhysicsPostCollisionGetNext(KQCollision* c); /* the contact's next point; null after the last */
+/* The post-process record: its impulse is the normal impulse the step applied at the point, and
+ * PhysicsPostCollisionGetNext gives the contact's next point, null after the last. */
+KQ_FLAT_API KQCollision* PhysicsPostCollisionGetNext(KQCollision* c);
 KQ_FLAT_API int PostCollisionIsObjectA(KQCollision* c);
 KQ_FLAT_API KQDynamicObject* PostCollisionGetObjectA(KQCollision* c);
 KQ_FLAT_API int PostCollisionIsObjectB(KQCollision* c);
