@@ -54,6 +54,7 @@
 #include "kq/dynamics/PhysicsSolverArticulationMatrix.h"
 #include "kq/dynamics/PhysicsObject.h"
 #include "kq/dynamics/Globals.h"
+#include "kq/dynamics/SurfaceAttribute.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsJoint.h"
 #include "kq/dynamics/DynamicObject.h"

@@ -30,6 +30,7 @@ target_sources(kqcore PRIVATE
     src/collision/FlatFace.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
+    src/collision/NarrowPhaseWorld.cpp
     src/collision/PairTestTables.cpp
     src/collision/PolygonContactFilter.cpp
     src/collision/PolynomialSolvers.cpp

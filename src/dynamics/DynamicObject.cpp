@@ -7,6 +7,7 @@
 #include "dynamics/DynamicObjectParts.h"
 #include "kq/collision/CollisionObjectComplex.h"
 #include "kq/dynamics/Globals.h"
+#include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsJoint.h"     // the joint list destroys joints
 #include "maths/Construct.h"
 
@@ -231,21 +232,27 @@ void DynamicObject::Finalise()
     ClearCollisions();
 }
 
+// An entry does what the branch with a node does, and ends with the moving callback: the body is not touched after
+// it.
 void DynamicObject::SetToMoving(int force)
 {
     if (!m_bInWorld || (m_nFlags & DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED))
         return;
-    // Without a node the world's moving list is asked for one (issue 18, with force); until then, nothing.
-    static_cast<void>(force);
     if (!m_pMovingListNode)
+    {
+        if (Physics* pPhysics = GetPhysics())
+            pPhysics->AddDynamicObjectToMovingList(this, force);
         return;
+    }
     m_fRestTimer = 0.0f;
     m_nFlags &= ~DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
 }
 
 void DynamicObject::SetToResting()
 {
-    // A body in a world is put at rest by the world's moving list (issue 18); outside one there is nothing to do.
+    Physics* pPhysics = GetPhysics();
+    if (m_bInWorld && pPhysics)
+        pPhysics->SetDynamicObjectAtRest(this);
 }
 
 Physics* DynamicObject::GetPhysics() const

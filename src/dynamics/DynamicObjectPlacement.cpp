@@ -3,6 +3,7 @@
 // Where a body is: its centre offset and frame, the world box over the step's movement, the line test in world
 // space, and the answers and node block the spatial indexes ask for.
 #include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/Physics.h"
 #include "kq/collision/CollisionObject.h"
 #include "kq/spatial/CollisionCOctree.h"
 #include "collision/ShapeMaths.h"
@@ -42,7 +43,9 @@ void DynamicObject::SetFrame(const MFrame& frame)
     UpdateWorldSpaceInertialTensor();
     CalculateWorldAABB();
     InvalidateCollisions();
-    // A body in a world is refiled in the world's index here (issue 18).
+    Physics* pPhysics = GetPhysics();
+    if (m_bInWorld && pPhysics)
+        pPhysics->UpdateCollisionGridLocation(this);
     ResetJointAngles();
 }
 

@@ -20,11 +20,18 @@ target_sources(kqcore PRIVATE
     src/dynamics/Physics.cpp
     src/dynamics/PhysicsJoint.cpp
     src/dynamics/PhysicsJointSetUps.cpp
+    src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
+    src/dynamics/PhysicsObjects.cpp
+    src/dynamics/PhysicsQueries.cpp
+    src/dynamics/PhysicsRest.cpp
+    src/dynamics/PhysicsSetup.cpp
     src/dynamics/PhysicsSolver.cpp
+    src/dynamics/PhysicsStaticObjects.cpp
     src/dynamics/PhysicsSolverConstraintMgr.cpp
     src/dynamics/PhysicsSolverDense.cpp
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
+    src/dynamics/PhysicsSurfaceAttributes.cpp
     src/dynamics/StaticObject.cpp
 )

@@ -19,6 +19,7 @@ kq_add_test_program(kqtests_collision
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
     tests/collision/NarrowPhaseTest.cpp
+    tests/collision/NarrowPhaseWorldTest.cpp
     tests/collision/PairTestTablesTest.cpp
     tests/collision/PolygonContactFilterTest.cpp
     tests/collision/PolynomialSolversTest.cpp

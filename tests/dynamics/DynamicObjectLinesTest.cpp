@@ -8,7 +8,7 @@
 #include "kq/spatial/CollisionCOctree.h"
 #include "collision/ShapeChecks.h"
 #include "dynamics/BodyTestSupport.h"
-#include "dynamics/WorldStandIn.h"
+#include "dynamics/TestWorld.h"
 #include "support/KQTest.h"
 #include "support/Held.h"
 #include "support/Near.h"
@@ -280,12 +280,14 @@ TEST_F(LineRecords, FinaliseGivesBackEveryReference)
     EXPECT_EQ(1, m_combo->m_nRefCount);
 }
 
-// Once the records are sized, nothing a step does to a body takes a block: motion, impulses, line hits, placement.
+// Once the records are sized, nothing a step does to a body takes a block: motion, impulses, line hits, placement
+// (which refiles the body in the world's index).
 TEST_F(LineRecords, StepWorkTakesNoMemory)
 {
-    KQTest::WorldStandIn world;
-    world.Attach(*m_body);
-    world.MarkMoving(*m_body);
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->AddDynamicObject(m_body, true);
+    ASSERT_NE(nullptr, m_body->m_pMovingListNode);
     m_body->SetFrame(KQ::MFrame(KQ::k_m33Identity, KQ::Vec3(0, 2, 0)));
     KQ::Collision contact;
     contact.pObjectA = m_body;
@@ -312,7 +314,6 @@ TEST_F(LineRecords, StepWorkTakesNoMemory)
         m_body->SetPosition(m_body->m_frame.m_v3Translation);
     }
     EXPECT_EQ(before, KQTest::GetAllocCount());
-    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 // ---- Node block of the compressed octree ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "dynamics/BodyTestSupport.h"
-#include "dynamics/WorldStandIn.h"
+#include "dynamics/TestWorld.h"
 #include "support/Held.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
@@ -37,8 +37,9 @@ protected:
 // With v_n = v0 + n·g·dt after n steps, the centre reaches c0 + v0·n·dt + g·dt²·n(n+1)/2.
 TEST_F(MotionTest, FreeFallFollowsTheSumOfTheSteps)
 {
-    KQTest::WorldStandIn world(KQ::Vec3(0.0f, -9.81f, 0.0f));
-    world.Attach(*m_body);
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->AddDynamicObject(m_body, false);
     m_body->m_fGravityMult = 2.0f;
     const KQ::Vec3 c0(1, 50, -2);
     const KQ::Vec3 v0(3, 4, 0);
@@ -56,7 +57,6 @@ TEST_F(MotionTest, FreeFallFollowsTheSumOfTheSteps)
     EXPECT_TRUE(KQTest::Vec3Near(expected, m_body->m_v3CenterOfMass, 1.0e-4f));
     EXPECT_TRUE(KQTest::Vec3Near(expected - m_body->m_v3CenterOffset, m_body->m_frame.m_v3Translation, 1.0e-4f));
     EXPECT_TRUE(KQTest::Vec3Near(v0 + g * (n * dt), m_body->m_v3LinearVelocity, 1.0e-4f));
-    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 TEST_F(MotionTest, OutsideAnyWorldUpdateAddsNoGravityAndStillPredicts)
@@ -221,15 +221,15 @@ TEST_F(MotionTest, AGivenNextFrameOneUnitUpInHalfASecondIsTwoUpAndNoPrediction)
     m_body->SetFrame(KQ::MFrame(KQ::k_m33Identity, KQ::Vec3(0, 3, 0)));
     m_body->m_nextFrame.m_v3Translation = KQ::Vec3(0, 4, 0);
     m_body->m_v3NextCenterOfMass = m_body->m_v3CenterOfMass + KQ::Vec3(0, 1, 0);
-    KQTest::WorldStandIn world;
-    world.Attach(*m_body);
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->AddDynamicObject(m_body, false);
     m_body->Update(0.5f);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 2, 0), m_body->m_v3LinearVelocity, 1.0e-6f));
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3AngularVelocity, 1.0e-6f));
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 4, 0), m_body->m_nextFrame.m_v3Translation, 0.0f));
     m_body->ApplyVelocityToNextFrame(0.5f);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 4, 0), m_body->m_nextFrame.m_v3Translation, 0.0f));
-    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 TEST_F(MotionTest, StepsThatAreNotPositiveGiveNoVelocities)
@@ -323,12 +323,17 @@ TEST_F(MotionTest, ExtrapolationLimitsTheTurnToMake)
 
 // ---- Impulses and forces -------------------------------------------------------------------------------------------
 
+// The gate is the body's own state in a real world: a node of the moving list, and neither fixing flag.
 TEST_F(MotionTest, AnImpulseMovesOnlyAFreeMovingBody)
 {
-    KQTest::WorldStandIn world;
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->AddDynamicObject(m_body, false);
     m_body->SetFrame(KQ::MFrame(Turn(KQ::Vec3(1, 1, 1), 0.8f), KQ::Vec3(0, 2, 0)));
     const KQ::Vec3 impulse(0, 0, 10);
     const KQ::Vec3 point = m_body->m_v3CenterOfMass + KQ::Vec3(1, 0, 0);
+    const unsigned int fixing =
+        DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS | DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED;
     struct GateCase { const char* pName; bool bMoving; unsigned int nFlags; bool bMoves; };
     const GateCase cases[] =
     {
@@ -340,9 +345,13 @@ TEST_F(MotionTest, AnImpulseMovesOnlyAFreeMovingBody)
     for (const GateCase& c : cases)
     {
         SCOPED_TRACE(c.pName);
-        m_body->m_nFlags = c.nFlags;
+        m_body->m_nFlags &= ~fixing;
         if (c.bMoving)
-            world.MarkMoving(*m_body);
+            m_body->SetToMoving(1);
+        else
+            m_body->SetToResting();
+        ASSERT_EQ(c.bMoving, m_body->m_pMovingListNode != nullptr);
+        m_body->m_nFlags |= c.nFlags;       // set on a body already moving, so that it keeps its node
         m_body->m_v3LinearVelocity = KQ::Vec3();
         m_body->m_v3AngularVelocity = KQ::Vec3();
         m_body->ApplyImpulse(impulse, point);
@@ -351,11 +360,10 @@ TEST_F(MotionTest, AnImpulseMovesOnlyAFreeMovingBody)
             c.bMoves ? Cross(KQ::Vec3(1, 0, 0), impulse) * m_body->m_m33InverseWorldInertia : KQ::Vec3();
         EXPECT_TRUE(KQTest::Vec3Near(linear, m_body->m_v3LinearVelocity, 1.0e-7f));
         EXPECT_TRUE(KQTest::Vec3Near(angular, m_body->m_v3AngularVelocity, 1.0e-7f));
-        KQTest::WorldStandIn::Detach(*m_body);
     }
     // The angular part follows the world-wide scale; a non-finite impulse or point changes nothing.
-    m_body->m_nFlags = 0;
-    world.MarkMoving(*m_body);
+    m_body->m_nFlags &= ~fixing;
+    m_body->SetToMoving(1);
     m_body->m_v3AngularVelocity = KQ::Vec3();
     KQ::g_fAngularImpulseScale = 0.5f;
     m_body->ApplyImpulse(impulse, point);
@@ -364,13 +372,14 @@ TEST_F(MotionTest, AnImpulseMovesOnlyAFreeMovingBody)
     m_body->ApplyImpulse(KQ::Vec3(NAN, 0, 0), point);
     m_body->ApplyImpulse(impulse, KQ::Vec3(0, INFINITY, 0));
     EXPECT_TRUE(KQTest::Vec3Near(halved, m_body->m_v3AngularVelocity, 1.0e-7f));
-    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 TEST_F(MotionTest, ForcesAccumulateAndActOnlyOnAMovingBody)
 {
-    KQTest::WorldStandIn world(KQ::Vec3(0, -10, 0));
-    world.Attach(*m_body);
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->SetGravity(KQ::Vec3(0, -10, 0));
+    world->AddDynamicObject(m_body, false);
     m_body->SetFrame(KQ::MFrame(KQ::k_m33Identity, KQ::Vec3()));
     m_body->m_fGravityMult = 0.5f;
     m_body->AccumulateGravity();
@@ -383,7 +392,7 @@ TEST_F(MotionTest, ForcesAccumulateAndActOnlyOnAMovingBody)
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 0, -6), m_body->m_v3Torque, 0.0f));
     m_body->ApplyForceAndTorqueToVelocities(0.5f);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3LinearVelocity, 0.0f));      // resting: nothing
-    world.MarkMoving(*m_body);
+    m_body->SetToMoving(1);
     m_body->ApplyForceAndTorqueToVelocities(0.5f);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(3, 0, 1) * (0.5f * m_body->m_fInverseMass), m_body->m_v3LinearVelocity,
                                  1.0e-7f));
@@ -393,7 +402,6 @@ TEST_F(MotionTest, ForcesAccumulateAndActOnlyOnAMovingBody)
     m_body->ClearForceAndTorque();
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3Force, 0.0f));
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3Torque, 0.0f));
-    KQTest::WorldStandIn::Detach(*m_body);
 }
 
 TEST_F(MotionTest, TheVelocityAtAPointAddsTheTurn)

@@ -3,7 +3,7 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "dynamics/BodyTestSupport.h"
-#include "dynamics/WorldStandIn.h"
+#include "dynamics/TestWorld.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -52,13 +52,14 @@ protected:
         m_b->SetMass(37.0f);
         m_a->SetFrame(KQ::MFrame(KQTest::Turn(KQ::Vec3(0, 1, 2), 1.1f), KQ::Vec3(0, 1, 0)));
         m_b->SetFrame(KQ::MFrame(KQTest::Turn(KQ::Vec3(3, 0, 1), 0.6f), KQ::Vec3(0.5f, -1, 0.2f)));
-        m_world.MarkMoving(*m_a);
-        m_world.MarkMoving(*m_b);
+        ASSERT_NE(nullptr, m_world.Get());
+        m_world->AddDynamicObject(m_a, true);
+        m_world->AddDynamicObject(m_b, true);
+        ASSERT_NE(nullptr, m_a->m_pMovingListNode);
+        ASSERT_NE(nullptr, m_b->m_pMovingListNode);
     }
     void TearDown() override
     {
-        KQTest::WorldStandIn::Detach(*m_a);
-        KQTest::WorldStandIn::Detach(*m_b);
         m_a->Release();
         m_b->Release();
     }
@@ -98,7 +99,7 @@ protected:
         m_b->m_v3AngularVelocity = wb;
     }
 
-    KQTest::WorldStandIn m_world;
+    KQTest::TestWorld m_world;          // both bodies moving in it, so that impulses reach them
     DynamicObject* m_a = nullptr;
     DynamicObject* m_b = nullptr;
 };

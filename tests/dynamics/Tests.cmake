@@ -16,10 +16,18 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsJointTest.cpp
+    tests/dynamics/PhysicsMovingListTest.cpp
+    tests/dynamics/PhysicsObjectsTest.cpp
+    tests/dynamics/PhysicsQueriesTest.cpp
+    tests/dynamics/PhysicsRestTest.cpp
+    tests/dynamics/PhysicsSetupTest.cpp
     tests/dynamics/PhysicsSolverBoundsTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsSurfaceAttributesTest.cpp
+    tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 

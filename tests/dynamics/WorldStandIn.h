@@ -1,9 +1,9 @@
 // WorldStandIn.h
 //
-// A world in name only, for body tests that need gravity before there is a world to step: a KQ::Physics holding
-// gravity, reached through a hand-filled KQ::Globals, for bodies that stay outside any world (m_bInWorld 0). The
-// in-world paths (moving list, rest, index) are never taken. Bodies marked moving here hold a stand-in node that
-// belongs to no pool.
+// A world in name only, for the tests of the parts below the world (the pairs and groups harness): a KQ::Physics
+// holding gravity and whatever the test lends it, reached through a hand-filled KQ::Globals, for bodies that stay
+// outside any world (m_bInWorld 0). The in-world paths (moving list, rest, index) are never taken. Bodies marked
+// moving here hold a stand-in node that belongs to no pool. Tests of the world itself use a real one (TestWorld.h).
 #pragma once
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Globals.h"
@@ -20,6 +20,14 @@ public:
         m_physics.m_fGravityMagnitude = gravity.GetMagnitude();
         m_physics.m_pGlobals = &m_globals;
         m_globals.m_pPhysics = &m_physics;
+    }
+    // The Physics finalises as it ends: it is given back what it was lent, so that it frees nothing of the test's.
+    ~WorldStandIn()
+    {
+        m_physics.m_pGlobals = nullptr;
+        m_physics.m_pSolver = nullptr;
+        m_physics.m_pSpaceDivision = nullptr;
+        m_physics.m_pCollisionGroupMgr = nullptr;
     }
     WorldStandIn(const WorldStandIn&) = delete;
     WorldStandIn& operator=(const WorldStandIn&) = delete;

@@ -17,18 +17,28 @@ namespace KQ
 class CollisionObjectCachedPolyData;
 class CollisionObjectCombo;
 class CollisionObjectComplex;
-class Globals;
+struct Globals;
 
 // Whether the pair moves over the step: the translations lie more than 0.02·scale apart (squared distance above
 // 0.0004·scale²), or else some row of the start rotation has a dot product below 0.95 with the same row of the end
 // rotation. Strict comparisons; a NaN compares false and so is neither a move nor a turn.
 KQ_API bool CollisionShared_IsMoving(const MFrame& start, const MFrame& end, float scale);
 
+// The entry the world calls for one pair of shapes over one step, by shape types: compound/compound,
+// compound/mesh, or mesh/compound (the polygon form on the inverted frames, swapped); any other pair yields nothing.
+KQ_API void TestMovementForCollision(Globals& globals, CollisionObject& a, const MFrame& start, const MFrame& end,
+                                     CollisionObject& b, TemporalCollisionData* temporal,
+                                     NewCollisionCallBack callBack, void* userData);
 // Compound against compound: every part of a against every part of b, a's parts the outer loop. The globals and
 // the temporal pointer are not read.
 KQ_API void TestMovementForCollision(Globals& globals, CollisionObjectCombo& a, const MFrame& start,
                                      const MFrame& end, CollisionObjectCombo& b, TemporalCollisionData* temporal,
                                      NewCollisionCallBack callBack, void* userData);
+// Compound against polygon geometry through the world's polygon cache (see the Scaled form below). A globals
+// record without a world, or a world without a cache, yields nothing.
+KQ_API void TestMovementForCollision(Globals& globals, CollisionObjectCombo& a, const MFrame& start,
+                                     const MFrame& end, CollisionObjectComplex& mesh, NewCollisionCallBack callBack,
+                                     void* userData, void* query, bool swapped);
 
 // The dispatch forms on explicit state: scale in place of g_fSolverScale and cache in place of the world's polygon
 // cache. A null cache, or a null callback, yields nothing.
