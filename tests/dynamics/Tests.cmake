@@ -7,6 +7,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectMotionTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PhysicsFindCollisionsTest.cpp
     tests/dynamics/PhysicsJointConstrainTest.cpp
     tests/dynamics/PhysicsJointRowsTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
