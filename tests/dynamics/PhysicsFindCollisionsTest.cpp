@@ -258,11 +258,8 @@ protected:
     {
         DynamicObjectPair* pPair = m_pFar->GetPair(*m_pFarther, true);
         ASSERT_NE(nullptr, pPair);
-        Collision filler;
-        filler.pObjectA = m_pFar;
-        filler.pObjectB = m_pFarther;
         for (int i = 0; i < count; ++i)
-            ASSERT_NE(nullptr, (*m_pWorld)->m_pCollisionGroupMgr->AddCollision(*pPair, filler));
+            ASSERT_NE(nullptr, m_pWorld->AddContact(*pPair));
     }
 
     std::unique_ptr<TestWorld> m_pWorld;

@@ -276,7 +276,7 @@ TEST_F(IntakeTest, AChainFindingThePoolFullKeepsWhatFitted)
     ASSERT_NE(nullptr, pFiller);
     const int room = m_world->m_pGlobals->m_nMaxNumCollisions;
     while (m_pMgr->m_nNumCollisionsInUse < room - 2)
-        ASSERT_NE(nullptr, m_pMgr->AddCollision(*pFiller, Collision()));
+        ASSERT_NE(nullptr, m_world.AddContact(*pFiller));
     Collision rows[3];
     for (int i = 0; i < 3; ++i)
     {

@@ -173,7 +173,7 @@ TEST(PhysicsLineQuery, TheNearerOfTwoBodiesOnALineIsFoundInEitherOrder)
     }
 }
 
-// ---- Box queries -----------------------------------------------------------------------------------------------------
+// ---- Box queries ----------------------------------------------------------------------------------------------------
 
 std::vector<DynamicObject*> IndexReport(KQ::SpaceDivision& index, const KQ::AABB& box)
 {
@@ -285,7 +285,7 @@ TEST(PhysicsBoxQuery, ABodyRemovedByTheCallbackSurvivesUntilPassedOn)
     EXPECT_EQ(1u, KQTest::WorldBodies(*world).size());     // the owned body is gone, and the leak check sees it
 }
 
-// ---- Refiling ---------------------------------------------------------------------------------------------------------
+// ---- Refiling -------------------------------------------------------------------------------------------------------
 
 TEST_F(QueriesTest, SettingAFrameRefilesTheBody)
 {

@@ -1,12 +1,20 @@
 # Tests of src/dynamics.
 kq_add_test_program(kqtests_dynamics
     tests/dynamics/ArticulationMatrixTest.cpp
+    tests/dynamics/CollisionGroupBuildTest.cpp
+    tests/dynamics/CollisionGroupClearTest.cpp
+    tests/dynamics/CollisionGroupMgrTest.cpp
+    tests/dynamics/CollisionGroupPathTest.cpp
+    tests/dynamics/CollisionGroupRandomTest.cpp
+    tests/dynamics/CollisionGroupSortTest.cpp
     tests/dynamics/DynamicObjectFilterTest.cpp
     tests/dynamics/DynamicObjectJointsTest.cpp
     tests/dynamics/DynamicObjectLinesTest.cpp
     tests/dynamics/DynamicObjectMotionTest.cpp
+    tests/dynamics/DynamicObjectPairsTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsFindCollisionsTest.cpp
     tests/dynamics/PhysicsJointConstrainTest.cpp
     tests/dynamics/PhysicsJointRowsTest.cpp

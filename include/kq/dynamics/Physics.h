@@ -377,7 +377,7 @@ public:
     OnRestingCallBack m_pOnRestingCallBack;     // a body left the moving list
     void* m_pOnRestingUserData;
 
-    AABB m_worldDimensions;             // bodies whose box centre leaves it are put at rest; the octree and grid span it
+    AABB m_worldDimensions;             // a body whose box centre leaves it is put at rest; the octree and grid span it
     int m_nMaxNumMovingObjects;         // moving-list pool
     int m_nMaxNumCollisions;            // contact, group and group-member pools
     int m_nSlowSolverMaxNumObjects;     // largest body count of a group the matrix solver takes
@@ -414,6 +414,10 @@ private:
     void WalkIndexWithLineSegment(const Vec3& start, const Vec3& end, void (*callback)(SpaceDivisionObject&, void*),
                                   void* pUserData);
     void EndIndexWalk();
+    // Every body the index reports for the box, each held by a reference while visited; nothing during a collision
+    // pass, inside another box query, without an index or for a box that is not finite.
+    void VisitBodiesInBox(const AABB& box, void (*visit)(Physics& world, DynamicObject& body, void* pData),
+                          void* pData);
 
     // Set-up phases (PhysicsSetup.cpp).
     void DropChangedParts();
