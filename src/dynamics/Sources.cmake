@@ -18,13 +18,20 @@ target_sources(kqcore PRIVATE
     src/dynamics/DynamicObjectShape.cpp
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
+    src/dynamics/PhysicsFindCollisions.cpp
+    src/dynamics/PhysicsFindCollisionsIntake.cpp
+    src/dynamics/PhysicsFindCollisionsPairs.cpp
     src/dynamics/PhysicsJoint.cpp
+    src/dynamics/PhysicsJointConstrain.cpp
+    src/dynamics/PhysicsJointRows.cpp
+    src/dynamics/PhysicsJointRowsAngles.cpp
     src/dynamics/PhysicsJointSetUps.cpp
     src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
     src/dynamics/PhysicsQueries.cpp
     src/dynamics/PhysicsRest.cpp
+    src/dynamics/PhysicsSeparatingSpeed.cpp
     src/dynamics/PhysicsSetup.cpp
     src/dynamics/PhysicsSolver.cpp
     src/dynamics/PhysicsStaticObjects.cpp
