@@ -16,6 +16,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
     tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
     tests/dynamics/PhysicsGroupSortedTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
