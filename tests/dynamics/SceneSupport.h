@@ -130,7 +130,7 @@ public:
             m_pPhysics->Update(dt);
     }
 
-    // FNV-1a over the bits of every body's frame and velocities, in body-list order.
+    // FNV-1a over the bits of the frame and velocities of every body in the world, in body-list order.
     uint64_t Hash() const
     {
         uint64_t hash = 14695981039346656037ull;
@@ -139,8 +139,10 @@ public:
             for (size_t i = 0; i < size; ++i)
                 hash = (hash ^ pBytes[i]) * 1099511628211ull;
         };
-        for (const KQ::DynamicObject* pBody : m_bodies)
+        for (const KQ::Physics::DynamicObjectNode* pNode = m_pPhysics->m_dynamicObjectList.m_pHead; pNode;
+             pNode = pNode->m_pNext)
         {
+            const KQ::DynamicObject* pBody = pNode->m_pObject;
             for (int row = 0; row < 3; ++row)
                 mix(&pBody->m_frame.m_m33Rotation[row], 3 * sizeof(float));
             mix(&pBody->m_frame.m_v3Translation, 3 * sizeof(float));

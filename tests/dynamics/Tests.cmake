@@ -32,6 +32,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
