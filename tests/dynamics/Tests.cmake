@@ -44,3 +44,10 @@ kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumb
 
 # The user groups count from the first CreateUserGroup of the process.
 kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFirstTest.cpp)
+
+# Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
+kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/SceneContactTest.cpp
+    tests/dynamics/SceneJointTest.cpp
+    tests/dynamics/SceneReplayTest.cpp
+)
