@@ -233,14 +233,14 @@ TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
 // then.
 TEST_F(Step, ABodyLeavingTheWorldBoxStops)
 {
-    ProbeBody* pBall = Probe(Vec3(198.5f, 0, 0));
+    ProbeBody* pBall = Probe(Vec3(98.5f, 0, 0));
     pBall->m_v3LinearVelocity = Vec3(60.0f, 0, 0);
     bool left = false;
     for (int step = 0; step < 6 && EventLog::Of('r').empty(); ++step)
     {
         m_scene->Update(1.0f / 60.0f);
         ASSERT_EQ(left, !EventLog::Of('r').empty()) << "step " << step;
-        left = pBall->m_worldAABB.m_v3Centre.x > 200.0f;
+        left = pBall->m_worldAABB.m_v3Centre.x > 100.0f;
     }
     ASSERT_EQ(1u, EventLog::Of('r').size());
     EXPECT_EQ(pBall, EventLog::Of('r')[0].pWho);
