@@ -33,6 +33,7 @@ void CollisionGroupMgr::Initialise(Globals* pGlobals, int maxCollisions)
     // Set up again, the pairs still out would leave their bodies' lists pointing into a rebuilt pool: give them
     // back first.
     Finalise();
+    m_pairPool.Finalise();
     m_pGlobals = pGlobals;
     m_nSpare = 0;
     m_nMaxNumCollisions = maxCollisions;

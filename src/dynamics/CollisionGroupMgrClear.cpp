@@ -32,16 +32,7 @@ bool IsKeptPair(const DynamicObjectPair& pair)
 
 void CollisionGroupMgr::Clear(bool keep)
 {
-    // The pairs tested last step are those to look at now; the queue is normally empty at this point, and whatever
-    // it held moves to the processed list, which is not pending.
-    const PairQueue processed = m_processedPairList;
-    m_processedPairList = m_pendingPairQueue;
-    m_pendingPairQueue = processed;
-    QueueRepointHead(m_processedPairList);
-    QueueRepointHead(m_pendingPairQueue);
-    ForEachItem(m_processedPairList.m_pHead, [](DynamicObjectPairRecord* pRecord) {
-        pRecord->m_data.m_nFlags &= ~DynamicObjectPair::DYNAMIC_OBJECT_PAIR_FLAG_PENDING;
-    });
+    ExchangeProcessedAndPending();
     ForEachItem(m_pActiveGroupList, [&](CollisionGroupRecord* pRecord) { DissolveGroupForNewStep(pRecord); });
     if (keep)
     {
@@ -51,6 +42,20 @@ void CollisionGroupMgr::Clear(bool keep)
     ForEachItem(m_pendingPairQueue.m_pHead, [&](DynamicObjectPairRecord* pRecord) {
         pRecord->m_data.m_nFlags |= DynamicObjectPair::DYNAMIC_OBJECT_PAIR_FLAG_PENDING;
         ReleasePair(pRecord->m_data);
+    });
+}
+
+// The pairs tested last step are the ones to look at now. The queue is normally empty at this point; whatever it
+// held moves to the processed list, which is not pending.
+void CollisionGroupMgr::ExchangeProcessedAndPending()
+{
+    const PairQueue processed = m_processedPairList;
+    m_processedPairList = m_pendingPairQueue;
+    m_pendingPairQueue = processed;
+    QueueRepointHead(m_processedPairList);
+    QueueRepointHead(m_pendingPairQueue);
+    ForEachItem(m_processedPairList.m_pHead, [](DynamicObjectPairRecord* pRecord) {
+        pRecord->m_data.m_nFlags &= ~DynamicObjectPair::DYNAMIC_OBJECT_PAIR_FLAG_PENDING;
     });
 }
 

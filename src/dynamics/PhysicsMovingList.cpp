@@ -9,8 +9,6 @@
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/DynamicObjectPair.h"
 #include "kq/dynamics/Globals.h"
-#include "kq/spatial/SpaceDivision.h"
-#include "collision/ShapeMaths.h"
 
 namespace KQ
 {
@@ -156,25 +154,14 @@ void Physics::CallRestingCallback(DynamicObject& body)
         m_pOnRestingCallBack(&body, m_pOnRestingUserData);
 }
 
-// The bodies are held by the list's references while they enter, each of which may call the host back.
+// Each entry may call the host back; the box query holds every body until it has been visited.
 void Physics::WakeUpAllIntersectingObjects(const AABB& box)
 {
-    if (!m_pGlobals || m_pGlobals->m_nPass != -1 || m_bBoxQueryUnderWay || !m_pSpaceDivision ||
-        !IsFinite(box.m_v3Centre) || !IsFinite(box.m_v3HalfExtent))
-        return;
-    EnterBusy();
-    m_bBoxQueryUnderWay = 1;
-    DynamicObject* pList = nullptr;
-    WalkIndex(box, AddIntersectingObjectToList, &pList);
-    while (pList)
-    {
-        DynamicObject* pNext = pList->m_pNextInList;
-        if (!pList->m_pMovingListNode)
-            AddDynamicObjectToMovingList(pList, 1);
-        pList->Release();
-        pList = pNext;
-    }
-    m_bBoxQueryUnderWay = 0;
-    LeaveBusy();
+    VisitBodiesInBox(box,
+                     [](Physics& world, DynamicObject& body, void*) {
+                         if (!body.m_pMovingListNode)
+                             world.AddDynamicObjectToMovingList(&body, 1);
+                     },
+                     nullptr);
 }
 } // namespace KQ

@@ -41,7 +41,7 @@ void Physics::RemoveDynamicObject(DynamicObject* pBody)
 {
     if (!CanTake(pBody))
         return;
-    if (IsBusy() || (m_nFlags & PHYSICS_FLAG_POST_PROCESSING))
+    if (IsBusy())                       // the step's end processing among others
     {
         RemoveOrDefer(pBody);
         return;

@@ -99,12 +99,33 @@ void Physics::AddIntersectingObjectToList(SpaceDivisionObject& candidate, void* 
     ++body.m_nRefCount;
 }
 
-// The list is threaded through m_pNextInList, so a second box query is refused until this one ends; the list's
-// references keep every body alive until it has been passed on, whatever the callback removes.
+namespace
+{
+struct HostCall
+{
+    Physics::IntersectingObjectCallBack pCallBack;
+    void* pUserData;
+};
+} // namespace
+
 void Physics::ForAllIntersectingObjects(const AABB& box, IntersectingObjectCallBack callback, void* pUserData)
 {
-    if (!callback || !m_pGlobals || m_pGlobals->m_nPass != -1 || m_bBoxQueryUnderWay || !m_pSpaceDivision ||
-        !IsFiniteBox(box))
+    if (!callback)
+        return;
+    HostCall call = { callback, pUserData };
+    VisitBodiesInBox(box,
+                     [](Physics&, DynamicObject& body, void* pCall) {
+                         const HostCall& host = *static_cast<const HostCall*>(pCall);
+                         host.pCallBack(body, host.pUserData);
+                     },
+                     &call);
+}
+
+// The list is threaded through m_pNextInList, so a second box query is refused until this one ends; the list's
+// references keep every body alive until it has been visited, whatever the visit removes.
+void Physics::VisitBodiesInBox(const AABB& box, void (*visit)(Physics&, DynamicObject&, void*), void* pData)
+{
+    if (!m_pGlobals || m_pGlobals->m_nPass != -1 || m_bBoxQueryUnderWay || !m_pSpaceDivision || !IsFiniteBox(box))
         return;
     EnterBusy();
     m_bBoxQueryUnderWay = 1;
@@ -113,7 +134,7 @@ void Physics::ForAllIntersectingObjects(const AABB& box, IntersectingObjectCallB
     while (pList)
     {
         DynamicObject* pNext = pList->m_pNextInList;
-        callback(*pList, pUserData);
+        visit(*this, *pList, pData);
         pList->Release();
         pList = pNext;
     }

@@ -36,17 +36,6 @@ protected:
         m_log.Install(*m_world);
     }
 
-    // A stored contact between the two bodies, so that both have a pair holding contacts.
-    void Touch(DynamicObject* pA, DynamicObject* pB)
-    {
-        KQ::DynamicObjectPair* pPair = pA->CreatePair(*pB);
-        ASSERT_NE(nullptr, pPair);
-        KQ::Collision contact;
-        contact.pObjectA = pA;
-        contact.pObjectB = pB;
-        ASSERT_NE(nullptr, m_world->m_pCollisionGroupMgr->AddCollision(*pPair, contact));
-    }
-
     CallbackLog m_log;
     TestWorld m_world;
     DynamicObject* m_pMoving[3] = {};
@@ -76,7 +65,7 @@ TEST_F(FullPool, AForcedEntryPutsTheCandidateWithTheLargestImpulseSumAtRest)
 // Without candidates: the body with contacts that moves least; a slower body without contacts is never chosen.
 TEST_F(FullPool, WithoutCandidatesTheBodyWithContactsThatMovesLeastIsTheVictim)
 {
-    Touch(m_pMoving[1], m_pMoving[2]);
+    ASSERT_NE(nullptr, m_world.Touch(*m_pMoving[1], *m_pMoving[2]));
     m_pMoving[0]->m_v3LinearVelocity = Vec3();                 // no contacts: never a victim
     m_pMoving[1]->m_v3LinearVelocity = Vec3(0, 0, 2);          // 4
     m_pMoving[1]->m_v3AngularVelocity = Vec3(1, 0, 0);         // + 1
@@ -209,14 +198,9 @@ TEST_F(MovingListTest, AnEntryDuringACollisionPassRequeuesItsGroupedPairs)
         SCOPED_TRACE(pass);
         DynamicObject* pA = m_world.AddSphere(Vec3(20.0f * pass, 0, 0), true);
         DynamicObject* pB = m_world.AddSphere(Vec3(20.0f * pass, 0.9f, 0), true);
-        KQ::DynamicObjectPair* pPair = pA->CreatePair(*pB);
+        KQ::DynamicObjectPair* pPair = m_world.Touch(*pA, *pB);
         ASSERT_NE(nullptr, pPair);
         ASSERT_EQ(pPair, mgr.PopPendingPair());
-        KQ::Collision contact;
-        contact.pObjectA = pA;
-        contact.pObjectB = pB;
-        contact.v3Normal = KQ::k_v3UnitY;
-        ASSERT_NE(nullptr, mgr.AddCollision(*pPair, contact));
         mgr.BuildGroups();
         ASSERT_NE(nullptr, pPair->m_pCollisionGroup);
         pA->SetToResting();
@@ -251,6 +235,31 @@ TEST_F(MovingListTest, AWakeUpEntersEveryRestingBodyTheIndexReports)
     m_world->m_pGlobals->m_nPass = -1;
     m_world->WakeUpAllIntersectingObjects(KQ::AABB(Vec3(NAN, 0, 0), Vec3(2, 2, 2)));
     EXPECT_EQ(nullptr, pNear->m_pMovingListNode);
+}
+
+// A moving callback of the wake-up removes a body the wake-up has yet to reach: the removal waits for the wake-up,
+// and the body it woke meanwhile leaves without keeping a node.
+TEST_F(MovingListTest, AWakeUpsCallbackMayRemoveABodyStillOnItsList)
+{
+    DynamicObject* pFirst = m_world.AddSphere(Vec3(1, 0, 0), false);
+    DynamicObject* pSecond = m_world.AddSphere(Vec3(-1, 0, 0), false);
+    DynamicObject* pRemoved = nullptr;
+    m_log.m_action = [&](char kind, DynamicObject* pBody) {
+        if (kind == 'm' && !pRemoved)
+        {
+            pRemoved = pBody == pFirst ? pSecond : pFirst;
+            m_world->RemoveDynamicObject(pRemoved);
+        }
+    };
+    m_world->WakeUpAllIntersectingObjects(KQ::AABB(Vec3(), Vec3(3, 3, 3)));
+    m_log.m_action = nullptr;
+    ASSERT_NE(nullptr, pRemoved);
+    DynamicObject* pKept = pRemoved == pFirst ? pSecond : pFirst;
+    EXPECT_EQ(0, pRemoved->m_bInWorld);
+    EXPECT_EQ(1, pRemoved->m_nRefCount);
+    EXPECT_EQ(nullptr, pRemoved->m_pMovingListNode);
+    EXPECT_EQ(std::vector<DynamicObject*>{ pKept }, KQTest::MovingBodies(*m_world));
+    EXPECT_EQ((Events{ { 'm', pKept }, { 'm', pRemoved }, { 'r', pRemoved } }), m_log.m_events);
 }
 
 // A wake-up or box query from a wake-up's own callback would rethread its list: it does nothing.

@@ -139,12 +139,7 @@ TEST_F(ObjectsTest, ARemovalGivesThePairsAndContactsBack)
 {
     DynamicObject* pA = m_world.AddSphere(Vec3(0, 0, 0), true);
     DynamicObject* pB = m_world.AddSphere(Vec3(0, 0.8f, 0), true);
-    KQ::DynamicObjectPair* pPair = pA->CreatePair(*pB);
-    ASSERT_NE(nullptr, pPair);
-    KQ::Collision contact;
-    contact.pObjectA = pA;
-    contact.pObjectB = pB;
-    ASSERT_NE(nullptr, m_world->m_pCollisionGroupMgr->AddCollision(*pPair, contact));
+    ASSERT_NE(nullptr, m_world.Touch(*pA, *pB));
     ASSERT_EQ(1, m_world->m_pCollisionGroupMgr->m_nNumCollisionsInUse);
     m_world->RemoveDynamicObject(pB);
     EXPECT_EQ(0, m_world->m_pCollisionGroupMgr->m_nNumCollisionsInUse);

@@ -51,14 +51,7 @@ protected:
         KQ::DynamicObjectPair* pPair = m_pA->CreatePair(*m_pB);
         EXPECT_EQ(pPair, mgr.PopPendingPair());
         for (const Vec3& normal : normals)
-        {
-            Collision contact;
-            contact.pObjectA = m_pA;
-            contact.pObjectB = m_pB;
-            contact.v3Normal = normal;
-            contact.nFlags = flags;
-            mgr.AddCollision(*pPair, contact);
-        }
+            m_world.AddContact(*pPair, normal, flags);
         mgr.BuildGroups();
         EXPECT_NE(nullptr, m_pA->m_pCollisionGroup);
         EXPECT_EQ(m_pA->m_pCollisionGroup, m_pB->m_pCollisionGroup);

@@ -4,7 +4,9 @@
 // build, and destroyed at the end of the scope (also when an assertion ends the test early). Bodies made here are
 // held by one reference of the scope as well, given back after the world, so a test may read them after removal.
 #pragma once
+#include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/DynamicObjectPair.h"
 #include "kq/dynamics/Physics.h"
 #include <functional>
 #include <vector>
@@ -72,6 +74,26 @@ public:
         if (pBody)
             m_pPhysics->AddDynamicObject(pBody, moving);
         return pBody;
+    }
+
+    // A contact stored for the pair between its two bodies, the normal from B towards A; null when the contact pool
+    // is empty.
+    KQ::Collision* AddContact(KQ::DynamicObjectPair& pair, const KQ::Vec3& normal = KQ::k_v3UnitY,
+                              unsigned int flags = 0)
+    {
+        KQ::Collision contact;
+        contact.pObjectA = pair.m_pObjectA;
+        contact.pObjectB = pair.m_pObjectB;
+        contact.v3Normal = normal;
+        contact.nFlags = flags;
+        return m_pPhysics->m_pCollisionGroupMgr->AddCollision(pair, contact);
+    }
+    // A new pair of a and b, pending in the group manager, holding one such contact; null when a pool is empty.
+    KQ::DynamicObjectPair* Touch(KQ::DynamicObject& a, KQ::DynamicObject& b, const KQ::Vec3& normal = KQ::k_v3UnitY,
+                                 unsigned int flags = 0)
+    {
+        KQ::DynamicObjectPair* pPair = a.CreatePair(b);
+        return pPair && AddContact(*pPair, normal, flags) ? pPair : nullptr;
     }
 
 private:

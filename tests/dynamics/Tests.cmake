@@ -1,10 +1,18 @@
 # Tests of src/dynamics.
 kq_add_test_program(kqtests_dynamics
     tests/dynamics/ArticulationMatrixTest.cpp
+    tests/dynamics/CollisionGroupBuildTest.cpp
+    tests/dynamics/CollisionGroupClearTest.cpp
+    tests/dynamics/CollisionGroupMgrTest.cpp
+    tests/dynamics/CollisionGroupPathTest.cpp
+    tests/dynamics/CollisionGroupRandomTest.cpp
+    tests/dynamics/CollisionGroupSortTest.cpp
     tests/dynamics/DynamicObjectLinesTest.cpp
     tests/dynamics/DynamicObjectMotionTest.cpp
+    tests/dynamics/DynamicObjectPairsTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
+    tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
     tests/dynamics/PhysicsQueriesTest.cpp

@@ -117,6 +117,7 @@ private:
     CollisionGroup* ChooseGroup(DynamicObjectPair& pair);
     void DissolveMembers(CollisionGroup& group);
     void ReturnGroup(CollisionGroupRecord* pRecord);
+    void ExchangeProcessedAndPending();
     void DissolveGroupForNewStep(CollisionGroupRecord* pRecord);
     void KeepOrReleasePending();
     void GroupProcessedPairs();

@@ -360,6 +360,10 @@ private:
     void WalkIndexWithLineSegment(const Vec3& start, const Vec3& end, void (*callback)(SpaceDivisionObject&, void*),
                                   void* pUserData);
     void EndIndexWalk();
+    // Every body the index reports for the box, each held by a reference while visited; nothing during a collision
+    // pass, inside another box query, without an index or for a box that is not finite.
+    void VisitBodiesInBox(const AABB& box, void (*visit)(Physics& world, DynamicObject& body, void* pData),
+                          void* pData);
 
     // Set-up phases (PhysicsSetup.cpp).
     void DropChangedParts();
