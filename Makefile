@@ -2,7 +2,9 @@
 #   make test    builds kqphysics (x86-64) and kqphysics32 (i386) and runs every test of both
 #   make demo    builds the x86-64 library and runs the demo host
 #   make asan    the x86-64 tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   make bench   builds and runs the benchmarks (x86-64)
+#   make bench   installs the two peer engines, builds and runs the benchmarks (x86-64): the micro-benchmarks,
+#                then every standard scene in kqphysics, Bullet and ODE, ending with the table
+#   make bench-scenes  only the scenes and their table
 # WERROR=ON turns warnings into errors (CI sets it).
 
 JOBS   ?= $(shell nproc)
@@ -11,7 +13,7 @@ BUILD  ?= build
 CMAKE   = cmake -S . -DKQ_WERROR=$(WERROR)
 CTEST   = ctest --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps x64 i386 test demo asan bench clean
+.PHONY: all deps x64 i386 test demo asan bench bench-build bench-scenes clean
 
 all: x64 i386
 
@@ -39,8 +41,17 @@ asan: deps
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) --test-dir $(BUILD)/asan
 
-bench: x64
+bench-build: deps
+	@scripts/install-deps.sh bench
+	$(CMAKE) -B $(BUILD)/x64 > /dev/null
+	cmake --build $(BUILD)/x64 -j $(JOBS) --target all kqscenes
+
+bench: bench-build
 	@for b in $(BUILD)/x64/bench/kqbench_*; do [ -x "$$b" ] && "$$b" || true; done
+	@bench/run-scenes.sh $(BUILD)/x64/bench
+
+bench-scenes: bench-build
+	@bench/run-scenes.sh $(BUILD)/x64/bench
 
 clean:
 	rm -rf $(BUILD)

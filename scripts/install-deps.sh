@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build needs that a fresh Debian 12 machine may lack. As root it runs
 # apt-get itself (one update, one install); otherwise it prints the one command to run and fails.
+#   scripts/install-deps.sh         what the libraries, their tests and the demo need
+#   scripts/install-deps.sh bench   besides, the two peer engines the scene benchmarks link
 set -e
 
 missing=""
@@ -15,6 +17,11 @@ need googletest          # GoogleTest sources, built in-tree once per architectu
 need libbenchmark-dev    # bench/ (x86-64 only)
 need binutils            # nm and readelf for the symbol tests
 need file
+if [ "${1:-}" = bench ]; then
+    need libbullet-dev   # bench/kqscene_bullet
+    need libode-dev      # bench/kqscene_ode
+    need pkgconf         # pkg-config, which bench/Bench.cmake finds them with
+fi
 
 [ -z "$missing" ] && exit 0
 

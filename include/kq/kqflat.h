@@ -8,7 +8,8 @@
  *   read and written whole, fourth float included);
  * - a boolean argument is an int, non-zero meaning true; a boolean result is an int, exactly 0 or 1;
  * - angles are radians, except in functions whose name ends in D (degrees);
- * - no pointer is tested: passing null is outside the contract.
+ * - library objects cross as handles (kq/flat/FlatHandles.h): a null handle changes nothing and reports zero;
+ * - no other pointer is tested: passing null for a vector, an array or a result is outside the contract.
  * One thread at a time may call the flat interface: the registers of kq/flat/FlatTypes.h are shared by
  * every flat function. One header per family sits in kq/flat/; this one includes them all.
  */
@@ -16,3 +17,5 @@
 #include "kq/flat/FlatTypes.h"
 #include "kq/flat/FlatMaths.h"
 #include "kq/flat/FlatGeometry.h"
+#include "kq/flat/FlatHandles.h"
+#include "kq/flat/FlatShapes.h"

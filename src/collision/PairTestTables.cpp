@@ -3,7 +3,9 @@
 // The two constant tables of the narrow phase, and the moving test's scale. Each family of pair tests fills its own
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
+#include "kq/collision/ConvexPairTests.h"
 #include "kq/collision/LineListPairTests.h"
+#include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
 
 namespace KQ
@@ -29,13 +31,13 @@ constexpr PairTestEntry Swapped(PairTestFunction pfnTest)
 const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes] =
 {
     // convex, convex
-    Direct(nullptr),
+    Direct(TestConvexAgainstConvex),
     // convex, line list
     Swapped(TestLineListAgainstConvex),
     // convex, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstConvex),
     // convex, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstConvex),
     // convex, cylinder
     Swapped(nullptr),
     // line list, convex
@@ -49,7 +51,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // line list, cylinder
     Swapped(TestCylinderAgainstLineList),
     // capsule, convex
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstConvex),
     // capsule, line list
     Direct(TestCapsuleAgainstLineList),
     // capsule, capsule
@@ -59,7 +61,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, cylinder
     Direct(nullptr),
     // sphere, convex
-    Direct(nullptr),
+    Direct(TestSphereAgainstConvex),
     // sphere, line list
     Direct(TestSphereAgainstLineList),
     // sphere, capsule
@@ -84,13 +86,13 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
 const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
 {
     // convex
-    nullptr,
+    TestConvexAgainstPolygons,
     // line list
     TestLineListAgainstPolygons,
     // capsule
-    nullptr,
+    TestCapsuleAgainstPolygons,
     // sphere
-    nullptr,
+    TestSphereAgainstPolygons,
     // cylinder
     nullptr,
 };

@@ -14,13 +14,20 @@ target_sources(kqcore PRIVATE
     src/collision/CollisionObjectLineList.cpp
     src/collision/CollisionObjectSphere.cpp
     src/collision/CollisionShared.cpp
+    src/collision/ConvexEdgeContacts.cpp
     src/collision/ConvexHull.cpp
     src/collision/ConvexHullPlanes.cpp
     src/collision/ConvexHullPointAttempt.cpp
+    src/collision/ConvexPairTests.cpp
+    src/collision/ConvexPolygonTests.cpp
+    src/collision/FlatFace.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/NarrowPhaseWorld.cpp
     src/collision/PairTestTables.cpp
+    src/collision/PolygonContactFilter.cpp
     src/collision/RoundShapes.cpp
+    src/collision/SphereCapsuleFaceTests.cpp
     src/collision/SphereCapsulePairTests.cpp
+    src/collision/SphereFace.cpp
 )

@@ -1,7 +1,9 @@
 // PhysicsJoint.cpp
 //
-// A joint's life. Its owner allocates it (DynamicObject::AddJoint) and destroys it; the set-ups give it a type.
+// A joint's life. Its owner allocates it (DynamicObject::AddJoint) and destroys it; the set-ups in
+// PhysicsJointSetUps.cpp give it a type.
 #include "kq/dynamics/PhysicsJoint.h"
+#include "kq/dynamics/DynamicObject.h"
 
 namespace KQ
 {
@@ -19,6 +21,12 @@ PhysicsJoint::~PhysicsJoint()
     Finalise();
 }
 
+void PhysicsJoint::Initialise(DynamicObject* pObjectA, DynamicObject* pObjectB)
+{
+    m_pObjectA = pObjectA;
+    m_pObjectB = pObjectB;
+}
+
 void PhysicsJoint::Finalise()
 {
     m_v3PosOnObjectA = Vec3();
@@ -26,5 +34,14 @@ void PhysicsJoint::Finalise()
     m_currentAngles = EulerAngles();
     m_pObjectA = nullptr;
     m_pObjectB = nullptr;
+}
+
+// The stored contacts of both bodies were found with the joint as it was; none of them may be kept.
+void PhysicsJoint::InvalidateCollisions()
+{
+    if (m_pObjectA)
+        m_pObjectA->InvalidateCollisions();
+    if (m_pObjectB)
+        m_pObjectB->InvalidateCollisions();
 }
 } // namespace KQ

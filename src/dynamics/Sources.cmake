@@ -9,6 +9,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/CollisionGroupMgrClear.cpp
     src/dynamics/CollisionGroupMgrGroups.cpp
     src/dynamics/DynamicObject.cpp
+    src/dynamics/DynamicObjectFilter.cpp
     src/dynamics/DynamicObjectJoints.cpp
     src/dynamics/DynamicObjectLines.cpp
     src/dynamics/DynamicObjectMotion.cpp
@@ -17,7 +18,11 @@ target_sources(kqcore PRIVATE
     src/dynamics/DynamicObjectShape.cpp
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
+    src/dynamics/PhysicsGroupResolutionLayers.cpp
+    src/dynamics/PhysicsGroupResolutionMatrix.cpp
+    src/dynamics/PhysicsGroupResolutionSorted.cpp
     src/dynamics/PhysicsJoint.cpp
+    src/dynamics/PhysicsJointSetUps.cpp
     src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
@@ -30,4 +35,9 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
     src/dynamics/PhysicsSurfaceAttributes.cpp
+    src/dynamics/PhysicsUpdateJointOrder.cpp
+    src/dynamics/PhysicsUpdateObjects.cpp
+    src/dynamics/PhysicsUpdatePostProcess.cpp
+    src/dynamics/PhysicsUpdateScratch.cpp
+    src/dynamics/StaticObject.cpp
 )

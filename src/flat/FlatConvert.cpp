@@ -45,18 +45,22 @@ const AABB& PassThroughAABB(const AABB* box)
     return gAABB;
 }
 
+// The position is a copy: it may lie in the frame being built.
+void BuildFrame(MFrame& frame, Vec3 position, const EulerAngles& angles)
+{
+    frame.m_m33Rotation.Initialise(angles);
+    frame.m_v3Translation = position;
+}
+
 const MFrame& PlainOrientation(float px, float py, float pz, float ax, float ay, float az)
 {
-    gFRAME.m_m33Rotation.Initialise(EulerAngles(ax, ay, az));
-    gFRAME.m_v3Translation = Vec3(px, py, pz);
+    BuildFrame(gFRAME, Vec3(px, py, pz), EulerAngles(ax, ay, az));
     return gFRAME;
 }
 
 const MFrame& V3Orientation(const Vec3* position, float ax, float ay, float az)
 {
-    const Vec3 translation = *position;     // read first: the position may lie in gFRAME
-    gFRAME.m_m33Rotation.Initialise(EulerAngles(ax, ay, az));
-    gFRAME.m_v3Translation = translation;
+    BuildFrame(gFRAME, *position, EulerAngles(ax, ay, az));
     return gFRAME;
 }
 

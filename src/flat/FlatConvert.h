@@ -40,8 +40,11 @@ const AABB& PassThroughAABB(const AABB* box);
 // Boxes out are full sizes: twice the half extent, fourth float 0.
 inline Vec3 FullSize(const AABB& box) { return box.m_v3HalfExtent * 2.0f; }
 
-// Oriented boxes: gFRAME gets the rotation of the Euler angles (radians; only its nine elements are written) and
-// the position as translation (plain: fourth float 0; V3: copied whole). Returns gFRAME.
+// A frame from a position and Euler angles (radians): the rotation of the angles, of which only the nine elements
+// are written, and the position, whole, as translation.
+void BuildFrame(MFrame& frame, Vec3 position, const EulerAngles& angles);
+
+// Oriented boxes: gFRAME built from the position (plain: fourth float 0; V3: copied whole). Returns gFRAME.
 const MFrame& PlainOrientation(float px, float py, float pz, float ax, float ay, float az);
 const MFrame& V3Orientation(const Vec3* position, float ax, float ay, float az);
 

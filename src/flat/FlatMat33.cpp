@@ -6,6 +6,7 @@
 #include "flat/FlatMat33.h"
 #include "flat/FlatConstants.h"
 #include "flat/FlatConvert.h"
+#include "maths/SmallestAxis.h"
 
 using KQ::Flat::AssignKeepingFourth;
 using KQ::Mat33;
@@ -15,18 +16,6 @@ namespace
 {
 constexpr float k_fParallel = 1.0e-6f;      // 0x358637BD: a shorter up × direction leaves the look-at no side axis
 
-// The unit axis, from the flat interface's constants, of v's component of smallest magnitude; x before y before z.
-const Vec3& SmallestAxis(const Vec3& v)
-{
-    const float ax = fabsf(v.x);
-    const float ay = fabsf(v.y);
-    const float az = fabsf(v.z);
-    if (ax <= ay && ax <= az)
-        return KQ::Flat::k_v3UnitX;
-    if (ay <= az)
-        return KQ::Flat::k_v3UnitY;
-    return KQ::Flat::k_v3UnitZ;
-}
 
 // Vec3's in-place operators change x, y and z only: the rows' fourth floats stay, here and in Mat33Add and Sub.
 void ScaleNineElements(Mat33& m, float s)

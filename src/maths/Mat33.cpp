@@ -1,6 +1,7 @@
 // Mat33.cpp
 #include "kq/maths/Mat33.h"
 #include "kq/maths/EulerAngles.h"
+#include "maths/SmallestAxis.h"
 
 namespace KQ
 {
@@ -15,19 +16,6 @@ void SetRow(Vec3& row, const Vec3& value)
     row.z = value.z;
 }
 
-// The unit axis along which v has its smallest absolute component; on equal values x goes before y, y before z.
-// It is the coordinate axis furthest from parallel to v, so its cross product with a non-zero v never vanishes.
-const Vec3& SmallestAxis(const Vec3& v)
-{
-    const float ax = fabsf(v.x);
-    const float ay = fabsf(v.y);
-    const float az = fabsf(v.z);
-    if (ax <= ay && ax <= az)
-        return k_v3UnitX;
-    if (ay <= az)
-        return k_v3UnitY;
-    return k_v3UnitZ;
-}
 } // namespace
 
 void Mat33::Initialise(const EulerAngles& angles)

@@ -9,12 +9,16 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionObjectConvexTest.cpp
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
+    tests/collision/ConvexPairTestsTest.cpp
+    tests/collision/FaceTestDispatchTest.cpp
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
     tests/collision/NarrowPhaseTest.cpp
     tests/collision/NarrowPhaseWorldTest.cpp
     tests/collision/PairTestTablesTest.cpp
+    tests/collision/PolygonContactFilterTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp
+    tests/collision/SphereCapsuleFaceTestsTest.cpp
     tests/collision/SphereCapsulePairTestsTest.cpp
 )

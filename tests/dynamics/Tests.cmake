@@ -7,12 +7,18 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/CollisionGroupPathTest.cpp
     tests/dynamics/CollisionGroupRandomTest.cpp
     tests/dynamics/CollisionGroupSortTest.cpp
+    tests/dynamics/DynamicObjectFilterTest.cpp
+    tests/dynamics/DynamicObjectJointsTest.cpp
     tests/dynamics/DynamicObjectLinesTest.cpp
     tests/dynamics/DynamicObjectMotionTest.cpp
     tests/dynamics/DynamicObjectPairsTest.cpp
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
+    tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
+    tests/dynamics/PhysicsGroupSortedTest.cpp
+    tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
     tests/dynamics/PhysicsQueriesTest.cpp
@@ -24,7 +30,11 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/StaticObjectTest.cpp
 )
 
 # The object numbers count from the first body the process ever initialises.
 kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumberTest.cpp)
+
+# The user groups count from the first CreateUserGroup of the process.
+kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFirstTest.cpp)

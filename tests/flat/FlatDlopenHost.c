@@ -3,7 +3,8 @@
  * A host written in C that does not link the library: it loads the deliverable named on its command line, finds
  * flat functions and registers by name and calls them with the header's C structures. It checks what only such a
  * host sees: the names resolve, the C layouts and calling convention agree with the library's (floats returned,
- * vectors, matrices, frames and boxes passed by pointer), and the scratch registers are zero when first loaded.
+ * vectors, matrices, frames and boxes passed by pointer), the scratch registers are zero when first loaded, and
+ * shapes built, combined and released through their handles.
  *   kqflat_dlopen_host <path of libkqphysics.so or libkqphysics32.so>
  */
 #include "kq/kqflat.h"
@@ -158,6 +159,62 @@ static void CheckMatricesFramesAndBoxes(void)
           VectorIs(&boxA.m_v3HalfExtent, 2.25f, 1.0f, 1.0f, 0.0f));
 }
 
+/* Shapes through their handles: a sphere passed as a part by a cast to its base, which must lie at the start of
+ * the object; releases that null the handle; a plain getter through gV3 and a V3 box form through gV3. */
+static void CheckShapes(void)
+{
+    const KQVec3* pV3 = (const KQVec3*)Find("gV3");
+    KQCollisionObjectSphere* sphere = FLAT(CollisionObjectSphereCreateNew)();
+    KQCollisionObjectCombo* combo = FLAT(CollisionObjectComboCreateNew)();
+    KQCollisionObjectConvex* convex = FLAT(CollisionObjectConvexCreateNew)();
+    KQCollisionObjectAABBMesh* mesh = FLAT(CollisionObjectAABBMeshCreateNew)();
+    const KQVec3 centre = Vector(1.0f, 2.0f, 3.0f, 7.0f), size = Vector(2.0f, 4.0f, 6.0f, 7.0f);
+    const float tetrahedron[12] = { 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    const int triangle[3] = { 0, 1, 2 };
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    CHECK(sphere != NULL && combo != NULL && convex != NULL && mesh != NULL);
+    if (sphere == NULL || combo == NULL || convex == NULL || mesh == NULL)
+        return;
+
+    FLAT(CollisionObjectSphereInitialise)(sphere, 1.0f, 2.0f, 3.0f, 0.5f);
+    FLAT(CollisionObjectSphereGetPoint)(sphere, &x, &y, &z);
+    CHECK(x == 1.0f && y == 2.0f && z == 3.0f && VectorIs(pV3, 1.0f, 2.0f, 3.0f, 0.0f));
+    CHECK(FLAT(CollisionObjectSphereGetRadius)(sphere) == 0.5f);
+    CHECK(FLAT(CollisionObjectGetCollisionObjectType)((KQCollisionObject*)sphere) == 3);
+    FLAT(CollisionObjectComboAddCollisionObject)(combo, (KQCollisionObjectSimple*)sphere);
+    CHECK(FLAT(CollisionObjectComboGetNumCollisionObjects)(combo) == 1);
+    FLAT(CollisionObjectSphereRelease)(&sphere);            /* the compound keeps the sphere */
+    CHECK(sphere == NULL);
+    FLAT(CollisionObjectSphereRelease)(&sphere);
+    FLAT(CollisionObjectSphereRelease)(NULL);
+    CHECK(FLAT(CollisionObjectComboGetNumCollisionObjects)(combo) == 1);
+
+    FLAT(CollisionObjectComboV3InitialiseAsABox)(combo, &centre, &size);
+    CHECK(VectorIs(pV3, 2.0f, 4.0f, 6.0f, 7.0f));             /* the size, whole */
+    CHECK(FLAT(CollisionObjectComboGetNumCollisionObjects)(combo) == 1);
+    CHECK(FLAT(CollisionObjectGetCollisionObjectType)((KQCollisionObject*)combo) == 7);
+
+    FLAT(CollisionObjectConvexInitialiseFromPointList)(convex, tetrahedron, 4);
+    FLAT(CollisionObjectConvexTransformD)(convex, 0.0f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f);
+    FLAT(CollisionObjectComboAddCollisionObject)(combo, (KQCollisionObjectSimple*)convex);
+    CHECK(FLAT(CollisionObjectComboGetNumCollisionObjects)(combo) == 2);
+    FLAT(CollisionObjectConvexRelease)(&convex);
+    FLAT(CollisionObjectComboRelease)(&combo);
+    CHECK(convex == NULL && combo == NULL);
+
+    FLAT(CollisionObjectAABBMeshInitialise)(mesh, 3, 1, 3);
+    FLAT(CollisionObjectAABBMeshAddVertex)(mesh, 0.0f, 0.0f, 0.0f);
+    FLAT(CollisionObjectAABBMeshAddVertex)(mesh, 1.0f, 0.0f, 0.0f);
+    FLAT(CollisionObjectAABBMeshV3AddVertex)(mesh, &centre);
+    FLAT(CollisionObjectAABBMeshAddPolygon)(mesh, 3, triangle, 5);
+    FLAT(CollisionObjectAABBMeshFinishedAddingGeometry)(mesh);
+    FLAT(CollisionObjectAABBMeshSetUserData)(mesh, &x);
+    CHECK(FLAT(CollisionObjectAABBMeshGetUserData)(mesh) == &x);
+    CHECK(FLAT(CollisionObjectGetCollisionObjectType)((KQCollisionObject*)mesh) == 5);
+    FLAT(CollisionObjectAABBMeshRelease)(&mesh);
+    CHECK(mesh == NULL);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -177,6 +234,7 @@ int main(int argc, char** argv)
     CheckGeometry();
     CheckMatricesFramesAndBoxes();
     CheckRegistersAreZero();                                /* the maths functions leave the registers alone */
+    CheckShapes();
     dlclose(s_pLibrary);
     printf("%s: %d checks, %d failed\n", argv[1], s_nChecks, s_nFailures);
     return s_nFailures == 0 ? 0 : 1;

@@ -1,11 +1,16 @@
 # Tests of src/flat.
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
+    tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatConvertTest.cpp
+    tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatLineListMeshTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
+    tests/flat/FlatRoundShapesTest.cpp
     tests/flat/FlatScalarsTest.cpp
+    tests/flat/FlatShapeHandlesTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
@@ -22,5 +27,5 @@ target_include_directories(kqflat_dlopen_host PRIVATE include)
 target_compile_options(kqflat_dlopen_host PRIVATE -ffp-contract=off)
 target_link_libraries(kqflat_dlopen_host PRIVATE kqwarnings m ${CMAKE_DL_LIBS})
 add_dependencies(kqflat_dlopen_host ${KQ_LIBRARY})
-add_test(NAME FlatDlopenHost.CallsTheFlatMathsThroughDlsym
+add_test(NAME FlatDlopenHost.CallsTheFlatFunctionsThroughDlsym
          COMMAND kqflat_dlopen_host $<TARGET_FILE:${KQ_LIBRARY}>)

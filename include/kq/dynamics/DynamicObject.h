@@ -267,7 +267,8 @@ public:
     void OnPairReleased(DynamicObjectPair& pair);      // the group manager tells both bodies
     void UpdatePairsForMovementStatusChange();          // does nothing
 
-    // A new joint owned by this body to the other body, or to the world for null; null when no block comes back.
+    // A new joint owned by this body to the other body, or to the world for null, broken until a set-up; null for
+    // this body itself or when no block comes back (then neither body changes).
     PhysicsJoint* AddJoint(DynamicObject* pOther);
     void RemoveJoint(PhysicsJoint* pJoint);             // only through the joint's owner
     void RemoveAllJoints();                             // owned joints and joints naming this body as B

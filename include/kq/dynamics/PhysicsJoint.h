@@ -43,8 +43,12 @@ public:
     void Finalise();                // zero anchors and current angles, no bodies
     void InvalidateCollisions();    // marks every pair of A and of B invalidated
 
-    // World forms take world data and convert it with the bodies' current frames; Ex forms take body-space anchors
-    // and directions with the world frame and the two rotations; ResetAsType forms store body-space data as given.
+    // World forms take world data and convert it with the bodies' current frames (without body B, that side keeps
+    // world values); Ex forms take body-space anchors and directions with the world frame M and the two rotations
+    // and store M·R_Aᵀ and M·R_Bᵀ; ResetAsType forms store body-space data, and M on both sides, as given. Each
+    // sets the type, clears the whole flag word (broken, solid sides, no-collision and breakable: set them after),
+    // zeroes the current angles (not the slider forms), leaves the fields it does not name, and invalidates the
+    // pairs of both bodies.
     void InitialiseBallAndSocket(const Vec3& anchor, const Vec3& direction, float maxAngle);
     void InitialiseBallAndSocketEx(const Vec3& anchorA, const Vec3& anchorB, const Vec3& directionA,
                                    const Vec3& directionB, float maxAngle);
@@ -79,6 +83,9 @@ public:
                                      const EulerAngles& maxAngles);
     void Reset(const Vec3& anchorA, const Vec3& anchorB, const Mat33& frame, const EulerAngles& minAngles,
                const EulerAngles& maxAngles);
+    // A hinge is an Euler constraint turning about the axis (row 1 of its frame), limited to (0, min, 0) and
+    // (0, max, 0). An axis that is zero or not finite leaves the joint unchanged. The Ex and ResetAsType forms
+    // build the frame from u × v and v, the identity when |u × v| < 1e-6.
     void InitialiseHinge(const Vec3& anchor, const Vec3& axis, float minAngle, float maxAngle);
     void InitialiseHingeEx(const Vec3& anchorA, const Vec3& anchorB, const Vec3& u, const Vec3& v,
                            const Mat33& rotationA, const Mat33& rotationB, float minAngle, float maxAngle);
