@@ -70,26 +70,42 @@ TEST(DynamicObjectCar, ANewCarIsEmptyInNeutralAndAsksForReverse)
     EXPECT_EQ(1.0f, car->m_fFriction);          // a body underneath
 }
 
+float HalfTorque(float engineAngularVelocity)
+{
+    return 0.5f * CarTemplate::StandardTorqueCurve(engineAngularVelocity);
+}
+
+// The engine and drag values as the host set them on the template, each its own, so that none can stand for another.
 TEST(DynamicObjectCar, InitialiseCopiesTheTemplate)
 {
     CarKit kit;
     ASSERT_TRUE(kit.IsBuilt());
-    const CarTemplate& t = *kit.m_template;
+    CarTemplate& t = *kit.m_template;
+    t.m_fMass = 1200.0f;
+    t.m_fDifferentialRatio = 3.1f;
+    t.m_fTransmissionEfficiency = 0.6f;
+    t.m_fTorqueMultiplier = 1.5f;
+    t.m_pTorqueCurve = &HalfTorque;
+    t.m_fAirResistance = 0.5f;
+    t.m_fDownForce = 2.5f;
+    t.m_fAntiRollFudge = 0.25f;
+    t.m_gearRatios[7] = 0.4f;
+    kit.m_car->Initialise(&t);
     const DynamicObjectCar& car = *kit.m_car;
     EXPECT_EQ(t.m_pCollisionObjectCombo, car.m_pCollisionObject);
-    EXPECT_FLOAT_EQ(1500.0f, car.m_fMass);
+    EXPECT_FLOAT_EQ(1200.0f, car.m_fMass);
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(0.0f, 0.25f, 0.0f), car.m_v3CenterOffset, 1.0e-5f));
     EXPECT_EQ(KQTest::k_nCarWheels, car.m_lineIntersections.GetCount());
-    EXPECT_EQ(std::vector<float>({ -2.9f, 0.0f, 2.66f, 1.78f, 1.3f, 1.0f, 0.74f, 0.5f }), RatiosOf(car));
+    EXPECT_EQ(std::vector<float>({ -2.9f, 0.0f, 2.66f, 1.78f, 1.3f, 1.0f, 0.74f, 0.4f }), RatiosOf(car));
     EXPECT_EQ(8, car.m_gearRatios.GetCapacity());
     EXPECT_EQ(-1, car.m_gearRatios.m_nGrowStep);
-    EXPECT_EQ(4.4f, car.m_fDifferentialRatio);
-    EXPECT_EQ(0.7f, car.m_fTransmissionEfficiency);
-    EXPECT_EQ(1.0f, car.m_fTorqueMultiplier);
-    EXPECT_EQ(&CarTemplate::StandardTorqueCurve, car.m_pTorqueCurve);
-    EXPECT_EQ(0.8514f, car.m_fAirResistance);
-    EXPECT_EQ(4.0f, car.m_fDownForce);
-    EXPECT_EQ(0.0f, car.m_fAntiRollFudge);
+    EXPECT_EQ(3.1f, car.m_fDifferentialRatio);
+    EXPECT_EQ(0.6f, car.m_fTransmissionEfficiency);
+    EXPECT_EQ(1.5f, car.m_fTorqueMultiplier);
+    EXPECT_EQ(&HalfTorque, car.m_pTorqueCurve);
+    EXPECT_EQ(0.5f, car.m_fAirResistance);
+    EXPECT_EQ(2.5f, car.m_fDownForce);
+    EXPECT_EQ(0.25f, car.m_fAntiRollFudge);
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(0, 0, 1), car.m_v3Forward, 0.0f));
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(0, 1, 0), car.m_v3Up, 0.0f));
     EXPECT_EQ(0.25f, car.m_fInverseNumWheels);
