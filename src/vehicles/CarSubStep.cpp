@@ -165,7 +165,8 @@ CarTyreForces GetCarTyreForces(const DynamicObjectCar::Wheel& wheel, const CarTy
     if (forces.fSuspension > 0.0f)
     {
         const float load = forces.fSuspension;
-        forces.v3TyreForce = side * (forces.fLateral * forces.fCamber * load) + direction * (forces.fLongitudinal * load);
+        forces.v3TyreForce =
+            side * (forces.fLateral * forces.fCamber * load) + direction * (forces.fLongitudinal * load);
         forces.fReaction = forces.fLongitudinal * load * wheel.m_fRadius;
     }
     return forces;

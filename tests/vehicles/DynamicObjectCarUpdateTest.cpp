@@ -181,7 +181,8 @@ TEST(CarUpdate, AFixedBodyUnderAWheelIsNotPushedButNamesTheSurface)
     EXPECT_EQ(3, scene.Car().m_wheels[0].m_nCollisionAttribute);
 }
 
-// Down force presses the car only while a wheel touches: two cars alike but for it differ by -D·|v|²·up over the step.
+// Down force presses the car only while a wheel touches: two cars alike but for it differ by -D·|v|²·up over the
+// step.
 // The dampers are off, since they would answer the extra fall within the step.
 TEST(CarUpdate, DownForceActsOnlyOnTheGround)
 {

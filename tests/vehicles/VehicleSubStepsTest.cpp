@@ -59,7 +59,9 @@ TEST(VehicleSubSteps, CountAndLength)
         EXPECT_EQ(c.fDt / static_cast<float>(c.nCount), subSteps.GetLength());
     }
     EXPECT_TRUE(KQ::IsVehicleStep(1.0e-30f));
-    for (float dt : { 0.0f, -0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : { 0.0f, -0.0f, -1.0f, nan, inf, -inf })
         EXPECT_FALSE(KQ::IsVehicleStep(dt)) << dt;
 }
 
