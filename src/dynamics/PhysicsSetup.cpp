@@ -78,10 +78,10 @@ void Physics::DropChangedParts()
         DestroyAndFree(m_pSolver);
         m_pSolver = nullptr;
     }
-    if (m_pSpaceDivision &&
-        (m_nSpacialDivisionType != last.m_nSpacialDivisionType || BoxDiffers(m_worldDimensions, last.m_worldDimensions) ||
-         m_fSpacialDivisionMinSize != last.m_fSpacialDivisionMinSize ||
-         m_nSpacialDivisionMaxMemory != last.m_nSpacialDivisionMaxMemory))
+    if (m_pSpaceDivision && (m_nSpacialDivisionType != last.m_nSpacialDivisionType ||
+                             BoxDiffers(m_worldDimensions, last.m_worldDimensions) ||
+                             m_fSpacialDivisionMinSize != last.m_fSpacialDivisionMinSize ||
+                             m_nSpacialDivisionMaxMemory != last.m_nSpacialDivisionMaxMemory))
         DropSpaceDivision();
     // The pair limit alone rebuilds nothing: it takes effect with the manager's next build.
     if (m_pCollisionGroupMgr && m_nMaxNumCollisions != last.m_nMaxNumCollisions)
@@ -108,10 +108,11 @@ void Physics::BuildSpaceDivision()
                                            m_nSpacialDivisionMaxMemory);
     if (!m_pSpaceDivision)
         return;
-    m_nSpaceDivisionTypeBuilt = m_nSpacialDivisionType;
-    if (m_nSpacialDivisionType == SPACIAL_DIVISION_TYPE_GRID_XY || m_nSpacialDivisionType == SPACIAL_DIVISION_TYPE_GRID_YZ)
+    const SpacialDivisionType type = m_nSpacialDivisionType;
+    m_nSpaceDivisionTypeBuilt = type;
+    if (type == SPACIAL_DIVISION_TYPE_GRID_XY || type == SPACIAL_DIVISION_TYPE_GRID_YZ)
         m_nFlags |= PHYSICS_FLAG_GRID_Y;
-    if (m_nSpacialDivisionType == SPACIAL_DIVISION_TYPE_GRID_XZ || m_nSpacialDivisionType == SPACIAL_DIVISION_TYPE_GRID_YZ)
+    if (type == SPACIAL_DIVISION_TYPE_GRID_XZ || type == SPACIAL_DIVISION_TYPE_GRID_YZ)
         m_nFlags |= PHYSICS_FLAG_GRID_Z;
     for (DynamicObjectNode* pNode = m_dynamicObjectList.m_pHead; pNode; pNode = pNode->m_pNext)
         FileBody(*pNode->m_pObject);

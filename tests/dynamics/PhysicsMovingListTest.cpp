@@ -108,7 +108,8 @@ TEST_F(MovingListTest, AnEntryHoldsANodeAtTheTailAndClearsTheRestState)
 {
     DynamicObject* pFirst = m_world.AddSphere(Vec3(0, 0, 0), true);
     DynamicObject* pBody = m_world.AddSphere(Vec3(5, 0, 0), false);
-    pBody->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_REST_REQUESTED | DynamicObject::DYNAMIC_OBJECT_FLAG_LAYER_FROZEN;
+    pBody->m_nFlags |=
+        DynamicObject::DYNAMIC_OBJECT_FLAG_REST_REQUESTED | DynamicObject::DYNAMIC_OBJECT_FLAG_LAYER_FROZEN;
     pBody->m_fRestTimer = 0.4f;
     m_log.m_events.clear();
     m_world->SetDynamicObjectIsMoving(pBody, 0);
@@ -213,7 +214,7 @@ TEST_F(MovingListTest, AnEntryDuringACollisionPassRequeuesItsGroupedPairs)
     }
 }
 
-// ---- Wake-up ----------------------------------------------------------------------------------------------------------
+// ---- Wake-up --------------------------------------------------------------------------------------------------------
 
 // Every resting body the index reports is woken, by a forced entry; moving ones are left, far ones not reported.
 TEST_F(MovingListTest, AWakeUpEntersEveryRestingBodyTheIndexReports)

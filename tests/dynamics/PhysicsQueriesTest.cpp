@@ -191,7 +191,7 @@ TEST(PhysicsLineQuery, TheNearerOfTwoBodiesOnALineIsFoundInEitherOrder)
     }
 }
 
-// ---- Box queries -----------------------------------------------------------------------------------------------------
+// ---- Box queries ----------------------------------------------------------------------------------------------------
 
 std::vector<DynamicObject*> IndexReport(KQ::SpaceDivision& index, const KQ::AABB& box)
 {
@@ -303,7 +303,7 @@ TEST(PhysicsBoxQuery, ABodyRemovedByTheCallbackSurvivesUntilPassedOn)
     EXPECT_EQ(1u, KQTest::WorldBodies(*world).size());     // the owned body is gone, and the leak check sees it
 }
 
-// ---- Refiling ---------------------------------------------------------------------------------------------------------
+// ---- Refiling -------------------------------------------------------------------------------------------------------
 
 TEST_F(QueriesTest, SettingAFrameRefilesTheBody)
 {

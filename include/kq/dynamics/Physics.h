@@ -324,7 +324,7 @@ public:
     OnRestingCallBack m_pOnRestingCallBack;     // a body left the moving list
     void* m_pOnRestingUserData;
 
-    AABB m_worldDimensions;             // bodies whose box centre leaves it are put at rest; the octree and grid span it
+    AABB m_worldDimensions;             // a body whose box centre leaves it is put at rest; the octree and grid span it
     int m_nMaxNumMovingObjects;         // moving-list pool
     int m_nMaxNumCollisions;            // contact, group and group-member pools
     int m_nSlowSolverMaxNumObjects;     // largest body count of a group the matrix solver takes
