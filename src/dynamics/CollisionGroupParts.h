@@ -1,7 +1,7 @@
 // CollisionGroupParts.h
 //
-// What the collision group manager's source files share: the body tests that decide membership and fixed sides, the
-// contact's cached responses and the length of its chain.
+// What the collision group manager's source files share, and the world's contact intake with them: the body tests
+// that decide membership and fixed sides, the contact's cached responses, its A/B bits and the length of its chain.
 #pragma once
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/DynamicObject.h"
@@ -45,6 +45,16 @@ inline void ClearResponses(Collision& collision)
     }
     collision.fNormalResponseA = 0.0f;
     collision.fNormalResponseB = 0.0f;
+}
+
+// Rows made by joints carry the joint in pCollisionObjectA, where the end of the step looks for it to break it.
+constexpr unsigned int k_nJointRowFlags = COLLISION_FLAG_JOINT | COLLISION_FLAG_JOINT_LIMIT | COLLISION_FLAG_ANGULAR_ONLY;
+
+// The flag word with the two bits exchanged: bitA set where bitB was, and the reverse.
+inline unsigned int ExchangeBits(unsigned int flags, unsigned int bitA, unsigned int bitB)
+{
+    const unsigned int kept = flags & ~(bitA | bitB);
+    return kept | ((flags & bitA) ? bitB : 0u) | ((flags & bitB) ? bitA : 0u);
 }
 
 // The points chained after the contact.

@@ -1,14 +1,13 @@
 // GroupResolutionParts.h
 //
-// What the group resolution and the step share: the matrix path's mass multiplier, the walk over a group's stored contacts in the order the matrix
-// path numbers them, the test of whether a contact's body B is moved with the group, and the one cast from a joint
-// row to the joint it carries.
+// What the group resolution and the step share: the matrix path's mass multiplier, the walk over a group's stored
+// contacts in the order the matrix path numbers them, and the test of whether a contact's body B moves with the
+// group.
 #pragma once
 #include "kq/collision/Collision.h"
 #include "kq/dynamics/CollisionGroup.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/DynamicObjectPair.h"
-#include "kq/dynamics/PhysicsJoint.h"
 #include "dynamics/CollisionGroupParts.h"
 #include <math.h>
 
@@ -26,14 +25,6 @@ inline float SolverMultiplier(float mass, float massScale, float spread)
     if (spread < k_fHalfLnMassRatio)
         return 1.0f / massScale;
     return mass / expf((logf(massScale * mass) - k_fLnSqrt2) * (k_fHalfLnMassRatio / spread) + k_fLnSqrt2);
-}
-
-// Joint rows carry their joint where a shape contact carries A's part.
-constexpr unsigned int k_nJointRowFlags = COLLISION_FLAG_JOINT | COLLISION_FLAG_JOINT_LIMIT | COLLISION_FLAG_ANGULAR_ONLY;
-
-inline PhysicsJoint* JointOfRow(const Collision& row)
-{
-    return (row.nFlags & k_nJointRowFlags) ? reinterpret_cast<PhysicsJoint*>(row.pCollisionObjectA) : nullptr;
 }
 
 // B takes part in the group's solution: present, not held fixed this step, and a member of the group. Building the

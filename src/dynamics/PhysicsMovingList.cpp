@@ -17,6 +17,12 @@ namespace
 constexpr unsigned int k_nRestFlags =
     DynamicObject::DYNAMIC_OBJECT_FLAG_REST_REQUESTED | DynamicObject::DYNAMIC_OBJECT_FLAG_REST_CANDIDATE;
 
+float SpeedMeasure(const DynamicObject& body)
+{
+    return body.m_v3AngularVelocity.GetMagnitudeSqrd() + body.m_v3LinearVelocity.GetMagnitudeSqrd();
+}
+} // namespace
+
 bool HasContacts(const DynamicObject& body)
 {
     for (const DynamicObjectPairNode* pNode = body.m_pPairList; pNode; pNode = pNode->m_pNext)
@@ -27,15 +33,14 @@ bool HasContacts(const DynamicObject& body)
     return false;
 }
 
-float SpeedMeasure(const DynamicObject& body)
-{
-    return body.m_v3AngularVelocity.GetMagnitudeSqrd() + body.m_v3LinearVelocity.GetMagnitudeSqrd();
-}
-} // namespace
-
 void PutBodyAtRest(DynamicObject& body)
 {
     body.ClearCollisions();
+    StopBody(body);
+}
+
+void StopBody(DynamicObject& body)
+{
     body.m_v3LinearVelocity = Vec3();
     body.m_v3AngularVelocity = Vec3();
     body.m_nextFrame = body.m_frame;

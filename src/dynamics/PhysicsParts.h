@@ -14,9 +14,16 @@ inline DynamicObject& BodyOf(SpaceDivisionObject& candidate)
     return static_cast<DynamicObject&>(candidate);
 }
 
-// Contacts cleared, velocities zero, the next frame and its centre of mass those of the frame, out of the moving
-// list by its flags (the caller deals with the node), rest requested and a rest candidate, the world box refreshed.
+// Velocities zero, the next frame and its centre of mass those of the frame, out of the moving list by its flags
+// (the caller deals with the node), rest requested and a rest candidate, the world box refreshed; the line records
+// are left as they are.
+void StopBody(DynamicObject& body);
+
+// StopBody with the body's line records cleared first.
 void PutBodyAtRest(DynamicObject& body);
+
+// Some pair of the body holds a stored contact.
+bool HasContacts(const DynamicObject& body);
 
 // A body-list node for the body, in no list; null when the memory manager has no block.
 Physics::DynamicObjectNode* NewDynamicObjectNode(DynamicObject* pBody);

@@ -5,7 +5,6 @@
 // into their next frames; after the second pass those frames become current and the bodies take the rest test of
 // bodies that nothing touches.
 #include "kq/dynamics/Physics.h"
-#include "dynamics/PhysicsParts.h"
 #include "kq/dynamics/DynamicObject.h"
 #include <math.h>
 
@@ -42,21 +41,17 @@ void Physics::PreUpdateObjects(float dt)
         DynamicObject& body = *pNode->m_data;
         if ((body.m_nFlags & DynamicObject::DYNAMIC_OBJECT_FLAG_REST_REQUESTED) ||
             IsOutsideWorldBox(body, m_worldDimensions))
-            PutMovingBodyAtRest(body);
+        {
+            PutAtRestInStep(body);
+            body.UpdatePreviousVelocities();
+            body.ClearCollisions();
+        }
         else
+        {
             AdvanceMovingBody(body, dt, fall);
+        }
         pNode = pNext;
     }
-}
-
-void Physics::PutMovingBodyAtRest(DynamicObject& body)
-{
-    PutBodyAtRest(body);
-    ReturnMovingListNode(body);
-    body.m_fMovement = 0.0f;
-    CallRestingCallback(body);
-    body.UpdatePreviousVelocities();
-    body.ClearCollisions();
 }
 
 // The body's Update adds gravity and predicts the next frame; a vehicle runs its own sub-steps there.

@@ -4,6 +4,7 @@
 // more than their break force break, and the adds and removals the host asked for during the step are carried out.
 #include "kq/dynamics/Physics.h"
 #include "dynamics/GroupResolutionParts.h"
+#include "dynamics/JointRows.h"
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include <math.h>
 
@@ -53,7 +54,7 @@ void Physics::PostProcessGroupContacts()
 // down takes it on its y row, behind the chain's x row. The largest impulse of the chain is compared, strictly.
 void Physics::BreakJointOfRow(Collision& row)
 {
-    PhysicsJoint* pJoint = JointOfRow(row);
+    PhysicsJoint* pJoint = (row.nFlags & k_nJointRowFlags) ? JointOfRow(row) : nullptr;
     if (!pJoint)
         return;
     const unsigned short flags = pJoint->m_nFlags;

@@ -18,16 +18,24 @@ target_sources(kqcore PRIVATE
     src/dynamics/DynamicObjectShape.cpp
     src/dynamics/ImpulseFunctions.cpp
     src/dynamics/Physics.cpp
+    src/dynamics/PhysicsFindCollisions.cpp
+    src/dynamics/PhysicsFindCollisionsIntake.cpp
+    src/dynamics/PhysicsFindCollisionsPairs.cpp
+    src/dynamics/PhysicsGroupResolutionFriction.cpp
     src/dynamics/PhysicsGroupResolutionLayers.cpp
     src/dynamics/PhysicsGroupResolutionMatrix.cpp
     src/dynamics/PhysicsGroupResolutionSorted.cpp
     src/dynamics/PhysicsJoint.cpp
+    src/dynamics/PhysicsJointConstrain.cpp
+    src/dynamics/PhysicsJointRows.cpp
+    src/dynamics/PhysicsJointRowsAngles.cpp
     src/dynamics/PhysicsJointSetUps.cpp
     src/dynamics/PhysicsMovingList.cpp
     src/dynamics/PhysicsObject.cpp
     src/dynamics/PhysicsObjects.cpp
     src/dynamics/PhysicsQueries.cpp
     src/dynamics/PhysicsRest.cpp
+    src/dynamics/PhysicsSeparatingSpeed.cpp
     src/dynamics/PhysicsSetup.cpp
     src/dynamics/PhysicsSolver.cpp
     src/dynamics/PhysicsSolverConstraintMgr.cpp
@@ -35,6 +43,8 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
     src/dynamics/PhysicsSurfaceAttributes.cpp
+    src/dynamics/PhysicsUpdate.cpp
+    src/dynamics/PhysicsUpdateGrouped.cpp
     src/dynamics/PhysicsUpdateJointOrder.cpp
     src/dynamics/PhysicsUpdateObjects.cpp
     src/dynamics/PhysicsUpdatePostProcess.cpp

@@ -8,6 +8,7 @@
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/DynamicObjectPair.h"
+#include "kq/dynamics/Globals.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "kq/dynamics/ImpulseFunctions.h"

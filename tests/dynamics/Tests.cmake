@@ -16,6 +16,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
     tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
     tests/dynamics/PhysicsGroupSortedTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
@@ -30,6 +31,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsUpdateObjectsTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
+    tests/dynamics/PhysicsUpdatePostProcessTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 

@@ -23,7 +23,7 @@ class CollisionGroup;
 class CollisionGroupMgr;
 class CollisionObjectCachedPolyData;
 class DynamicObject;
-struct DynamicObjectPair;
+class DynamicObjectPair;
 class PhysicsJoint;
 class PhysicsSolver;
 class SpaceDivision;
@@ -272,6 +272,59 @@ public:
     static void AddIntersectingObjectToList(SpaceDivisionObject& candidate, void* pListHead);
     static void OnPotentialLineObjectCollision(SpaceDivisionObject& candidate, void* pQuery);
 
+    // ---- Collision finding, contact intake and joint rows ---------------------------------------------------------
+    // The step runs FindCollisions once per collision pass; the joint order of its final pass calls
+    // PostConstrainJoint, and its rigid-friction rows take PreCalculateSeparatingSpeed like every stored contact.
+
+    // What the index is handed with a body's box query ({world, null, the querying body, null}), and the narrow
+    // phase and the joint rows with each pair ({world, pair, first body, second body}).
+    struct CollisionCallBackData
+    {
+        Physics* m_pPhysics;
+        DynamicObjectPair* m_pPair;
+        DynamicObject* m_pObjectA;
+        DynamicObject* m_pObjectB;
+    };
+
+    // One collision pass of a step of dt: pass 0 queries the index for every moving body and every body its
+    // impacts wake, tests the new pairs and makes each joint's rows; pass 1 tests the grouped pairs again. Either
+    // ends with the requested rests carried out and the groups built and ordered. The pass and dt are in the
+    // globals for its length. Nothing without a globals record or a group manager; without an index no body is
+    // refiled and no query finds anything.
+    void FindCollisions(float dt, int pass);
+    // The index's callback for one candidate of a box query; data is a CollisionCallBackData.
+    static void OnPotentialObjectObjectCollision(SpaceDivisionObject& candidate, void* pData);
+    // The narrow phase over the step for the pair's two bodies, the one with the larger object number first.
+    void OnPairObjectObjectCollision(DynamicObjectPair& pair);
+    // A KQ::NewCollisionCallBack: completes a contact (or a joint row, or a chain of them) handed over in the
+    // second body's space and records, reports or stores it; data is a CollisionCallBackData. False asks the
+    // narrow phase to stop: a contact between two immovable bodies, a probe line's hit involving a ghost.
+    static bool NewCollision(Collision& collision, void* pData);
+    // While the contact pool is within 64 records of full (and movement propagation is on), moving bodies with
+    // contacts are marked to rest at the end of the pass and the contacts of their resting pairs freed.
+    void RelieveCollisionPoolPressure();
+    // The separating speed a stored contact asks for: fCorrectionSpeed and, in fRestitution, the target speed that
+    // replaces the coefficient the intake left there.
+    void PreCalculateSeparatingSpeed(float dt, Collision& collision);
+
+    // The rows of each of the body's joints (own, then referencing) not yet made in this step.
+    void DoJointCollisions(DynamicObject& body);
+    // Makes the joint's rows and hands them to NewCollision; none for a broken joint, for a body of it out of the
+    // world, or when the pair of its bodies cannot be had.
+    void DoJointCollision(PhysicsJoint& joint);
+    // Moves one body's frame by t times the anchors' separation beyond 0.15 of the smaller radius: body A when
+    // forward differs from PHYSICS_JOINT_FLAG_ANCHOR_A, else body B. Nothing for a broken joint or a joint without
+    // anchors (slider, rotation and vector constraints).
+    void PostConstrainJoint(PhysicsJoint& joint, bool forward, float t);
+    // Impulses from the world's matrix solver that carry b towards frameB's place relative to a at frameA's over
+    // dt. Nothing for dt not above 0, a null body, coincident centres of mass, no solver, or a solve that fails.
+    void ApplyImpulseToMoveObjectsIntoConfiguration(DynamicObject* pA, DynamicObject* pB, const MFrame& frameA,
+                                                    const MFrame& frameB, float dt);
+
+    // Stamps one value per box query into the querying body and the partners it skips; it never takes the value 0,
+    // which every body holds before its first query.
+    static unsigned int s_nCollisionTestStamp;
+
     // ---- Surface attributes ---------------------------------------------------------------------------------------
     // Pointers into the table are valid until the next add: a growth moves every entry.
 
@@ -396,6 +449,21 @@ private:
     void ReturnMovingListNode(DynamicObject& body);
     void CallRestingCallback(DynamicObject& body);
 
+    // Collision finding, the phases of FindCollisions (PhysicsFindCollisions*.cpp).
+    DynamicObject* QueueMovingBodies();
+    void SortMovingListBySize();
+    DynamicObject* RetestGroupedPairs();
+    DynamicObject* AdmitBodies(DynamicObject* pTestList, float dt);
+    bool AdmitWokenBody(DynamicObject& body, float dt);
+    void QueryIndexForPairs(DynamicObject* pAdmitted);
+    void TestPendingPairs();
+    void DropPendingPairs();
+    void DoJointCollisionsOfAdmitted(DynamicObject* pAdmitted);
+    void RestRequestedBodies();
+    // A moving body put at rest within the step: stopped, its node back in the pool, movement 0, the resting
+    // callback; its line records and previous velocities are left to the caller.
+    void PutAtRestInStep(DynamicObject& body);
+
     // The world's own state beyond the fields above.
     int m_nBusyDepth;                   // busy calls under way
     int m_nIndexWalkDepth;              // index queries under way
@@ -481,7 +549,6 @@ private:
     bool ResolveGroupWithMatrix(float dt, CollisionGroup& group, int pass);
     void ResolveGroupIteratively(float dt, CollisionGroup& group, int pass);
     void BuildLayerLists(CollisionGroup& group, int& bodyCount, int& contactCount);
-    void PutMovingBodyAtRest(DynamicObject& body);
     void AdvanceMovingBody(DynamicObject& body, float dt, float movementFall);
     void TestUnGroupedRest(DynamicObject& body, float dt);
     void DampExcessImpulse(DynamicObject& body, float dt);
