@@ -1,10 +1,13 @@
-// The car driving on its ground over many steps, each expectation worked out here from the car's formulas: its
-// weight on the springs, top speeds in a gear and with the gearbox, braking distance, free fall, holding on a slope,
-// the turn of the steering, and the faults mended: gears it does not have, wheels without records, braking in
-// reverse, templates without torque; and steps that take no memory.
+// The car driving over many steps, on a mesh in a real world and on the plane with the world's step played alone,
+// each expectation worked out here from the car's formulas: its weight on the springs, top speeds in a gear and with
+// the gearbox, braking distance, free fall, holding on a slope, the turn of the steering, traction control from rest,
+// and the faults mended: gears it does not have, wheels and records that do not pair up, braking in reverse,
+// templates without torque; steps that take no memory; and, in the world, a body under a wheel woken and pressed and
+// a resting car that new controls leave at rest.
 #include "vehicles/CarScene.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "support/KQTest.h"
+#include "support/Near.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -39,26 +42,35 @@ float TopSpeedInGear(float ratio)
     return low;
 }
 
+class CarSceneTest : public ::testing::TestWithParam<KQTest::CarGround>
+{
+};
+
 void Drive(DynamicObjectCar& car, float accelerator, int gear, float brake = 0.0f, float handBrake = 0.0f)
 {
     car.UpdateControls(0.0f, accelerator, brake, handBrake, false, 1.0f, gear);
 }
 } // namespace
 
-TEST(CarScene, AtRestTheSpringsCarryTheWeightAndTheCarStaysPut)
+TEST_P(CarSceneTest, AtRestTheSpringsCarryTheWeightAndTheCarStaysPut)
 {
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     scene.Run(2.0f, k_fDt);
     const Vec3 settled = scene.Position();
     scene.Run(5.0f, k_fDt);
     EXPECT_NEAR(k_fMass * k_fGravity, scene.SpringForce(), 0.01f * k_fMass * k_fGravity);
     EXPECT_LT(KQ::Distance(settled, scene.Position()), 0.01f);
+    // The mesh's polygons carry attribute 0; the plane is no body of the world and names none.
+    const int attribute = GetParam() == KQTest::GROUND_MESH ? 0 : -1;
     for (int i = 0; i < scene.Car().m_wheels.GetCount(); ++i)
+    {
         EXPECT_EQ(1, scene.Car().m_wheels[i].m_bCollision);
+        EXPECT_EQ(attribute, scene.Car().m_wheels[i].m_nCollisionAttribute);
+    }
 }
 
-TEST(CarScene, FullThrottleInAGearReachesTheSpeedWhereDriveMeetsDrag)
+TEST_P(CarSceneTest, FullThrottleInAGearReachesTheSpeedWhereDriveMeetsDrag)
 {
     struct Case
     {
@@ -72,7 +84,7 @@ TEST(CarScene, FullThrottleInAGearReachesTheSpeedWhereDriveMeetsDrag)
         SCOPED_TRACE(c.nGear);
         const float expected = TopSpeedInGear(c.fRatio);
         EXPECT_NEAR(c.fAbout, expected, 0.1f);
-        CarScene scene;
+        CarScene scene(GetParam());
         ASSERT_TRUE(scene.IsReady());
         scene.Run(0.5f, k_fDt);
         Drive(scene.Car(), 1.0f, c.nGear);
@@ -83,14 +95,14 @@ TEST(CarScene, FullThrottleInAGearReachesTheSpeedWhereDriveMeetsDrag)
 }
 
 // The gearbox climbs through the gears; its top speed is the best of the gears' top speeds.
-TEST(CarScene, TheGearboxReachesTheBestTopSpeedOfTheGears)
+TEST_P(CarSceneTest, TheGearboxReachesTheBestTopSpeedOfTheGears)
 {
     const float ratios[] = { 2.66f, 1.78f, 1.3f, 1.0f, 0.74f, 0.5f };
     float best = 0.0f;
     for (float ratio : ratios)
         best = std::fmax(best, TopSpeedInGear(ratio));
     EXPECT_NEAR(59.0f, best, 0.5f);
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     scene.Run(0.5f, k_fDt);
     Drive(scene.Car(), 1.0f, -1);
@@ -100,14 +112,15 @@ TEST(CarScene, TheGearboxReachesTheBestTopSpeedOfTheGears)
 }
 
 // In neutral the brakes alone stop the car: a = Σ b·B / (r·(m + Σ I/r²)), the wheels' inertia braked with the car.
-TEST(CarScene, TheFootBrakeStopsTheCarInTheDistanceItsTorqueGives)
+// The drag c·v² helps: m'·dv/dt = -(F + c·v²) with F = Σ b·B / r stops it in m'/(2c)·ln(1 + c·v0²/F).
+TEST_P(CarSceneTest, TheFootBrakeStopsTheCarInTheDistanceItsTorqueGives)
 {
     const float brake = 0.25f;
     const float inertiaMass = 4.0f * 4.1f / (k_fRadius * k_fRadius);
     const float deceleration = 4.0f * brake * 4000.0f / (k_fRadius * (k_fMass + inertiaMass));
     EXPECT_NEAR(7.0f, deceleration, 0.01f);
     const float v0 = 20.0f;
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     scene.Run(1.0f, k_fDt);
     scene.SetRolling(v0);
@@ -115,18 +128,21 @@ TEST(CarScene, TheFootBrakeStopsTheCarInTheDistanceItsTorqueGives)
     Drive(scene.Car(), 0.0f, 1, brake);
     for (int i = 0; i < 600 && scene.ForwardSpeed() > 0.01f; ++i)
         scene.Step(k_fDt);
-    const float expected = v0 * v0 / (2.0f * deceleration);
+    const float withoutDrag = v0 * v0 / (2.0f * deceleration);
+    const float braking = 4.0f * brake * 4000.0f / k_fRadius;
+    const float expected = (k_fMass + inertiaMass) / (2.0f * 0.8514f) * std::log(1.0f + 0.8514f * v0 * v0 / braking);
+    EXPECT_NEAR(withoutDrag, expected, 0.02f * withoutDrag);
     EXPECT_NEAR(expected, KQ::Distance(start, scene.Position()), 0.05f * expected);
     EXPECT_LT(std::fabs(scene.ForwardSpeed()), 0.05f);
 }
 
 // Clear of the ground only gravity acts: each step keeps all of its change of velocity, whatever the sub-step count.
-TEST(CarScene, ADroppedCarFallsAtG)
+TEST_P(CarSceneTest, ADroppedCarFallsAtG)
 {
     for (float dt : { 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 200.0f })
     {
         SCOPED_TRACE(dt);
-        CarScene scene;
+        CarScene scene(GetParam());
         ASSERT_TRUE(scene.IsReady());
         scene.PlaceOnGround(100.0f);
         scene.Run(1.0f, dt);
@@ -137,10 +153,10 @@ TEST(CarScene, ADroppedCarFallsAtG)
 
 // On a 10 degree slope the hand brake holds the rear wheels; the low-speed rule lets the car creep a little. The
 // speed chatters from step to step, so the creep is measured second by second.
-TEST(CarScene, TheHandBrakeHoldsTheCarOnASlope)
+TEST_P(CarSceneTest, TheHandBrakeHoldsTheCarOnASlope)
 {
     const float slope = 10.0f * 3.14159265f / 180.0f;
-    CarScene scene(Vec3(0.0f, std::cos(slope), std::sin(slope)));
+    CarScene scene(GetParam(), Vec3(0.0f, std::cos(slope), std::sin(slope)));
     ASSERT_TRUE(scene.IsReady());
     Drive(scene.Car(), 0.0f, -1, 0.0f, 1.0f);
     scene.Run(1.0f, k_fDt);
@@ -160,10 +176,10 @@ TEST(CarScene, TheHandBrakeHoldsTheCarOnASlope)
 
 // Rolling without slip a steer angle a turns the car at ω = |v|·tan(a) / wheelbase, towards the axle. The body
 // rocks on its springs while it turns, so the rate is the heading's change over the distance run.
-TEST(CarScene, SteeringTurnsTheCarAtTheRateOfItsWheelbase)
+TEST_P(CarSceneTest, SteeringTurnsTheCarAtTheRateOfItsWheelbase)
 {
     const float steer = 0.05f;
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     scene.Run(1.0f, k_fDt);
     scene.SetRolling(15.0f);
@@ -185,12 +201,12 @@ TEST(CarScene, SteeringTurnsTheCarAtTheRateOfItsWheelbase)
 }
 
 // Gears the car does not have drive as neutral: full throttle leaves it standing, and the gear is the host's.
-TEST(CarScene, GearsOutsideTheRatiosLeaveTheCarStanding)
+TEST_P(CarSceneTest, GearsOutsideTheRatiosLeaveTheCarStanding)
 {
     for (int gear : { 12, -5 })
     {
         SCOPED_TRACE(gear);
-        CarScene scene;
+        CarScene scene(GetParam());
         ASSERT_TRUE(scene.IsReady());
         scene.Run(1.0f, k_fDt);
         const Vec3 start = scene.Position();
@@ -204,9 +220,9 @@ TEST(CarScene, GearsOutsideTheRatiosLeaveTheCarStanding)
 
 // In a manual gear the foot brake acts against the spin: rolling back in reverse, the wheels lock and the car stops,
 // instead of the brake spinning the wheels ever faster backwards.
-TEST(CarScene, BrakingWhileRollingBackInReverseStopsTheCar)
+TEST_P(CarSceneTest, BrakingWhileRollingBackInReverseStopsTheCar)
 {
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     scene.Run(1.0f, k_fDt);
     scene.SetRolling(-5.0f);
@@ -225,9 +241,9 @@ TEST(CarScene, BrakingWhileRollingBackInReverseStopsTheCar)
 }
 
 // Without a torque curve the engine gives nothing, and the car stands however hard it is driven.
-TEST(CarScene, ACarFromAZeroedTemplateHasNoDrive)
+TEST_P(CarSceneTest, ACarFromAZeroedTemplateHasNoDrive)
 {
-    CarScene scene(Vec3(0, 1, 0),
+    CarScene scene(GetParam(), Vec3(0, 1, 0),
                    [](CarTemplate& t)
                    {
                        t.Zero();
@@ -245,14 +261,14 @@ TEST(CarScene, ACarFromAZeroedTemplateHasNoDrive)
 
 // Wheels and records that do not pair up: a wheel added after the suspension lines were made, lines made twice, no
 // lines, no wheels. The car drives on the wheels that have a record; a wheel without one never touches.
-TEST(CarScene, WheelsAndRecordsThatDoNotPairUpDriveOnThePairs)
+TEST_P(CarSceneTest, WheelsAndRecordsThatDoNotPairUpDriveOnThePairs)
 {
     struct Case
     {
         const char* pName;
         void (*pPrepare)(CarTemplate&);
         int nWheels, nRecords;
-        bool bStands;               // rests on its wheels
+        bool bStands;               // rests on its wheels; else on its body on the mesh, or falls past the plane
     };
     const Case cases[] = {
         { "a wheel after the lines", [](CarTemplate& t) { t.AddWheel(KQTest::CarWheel(1)); }, 5, 4, true },
@@ -290,7 +306,7 @@ TEST(CarScene, WheelsAndRecordsThatDoNotPairUpDriveOnThePairs)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pName);
-        CarScene scene(Vec3(0, 1, 0), c.pPrepare);
+        CarScene scene(GetParam(), Vec3(0, 1, 0), c.pPrepare);
         ASSERT_TRUE(scene.IsReady());
         const DynamicObjectCar& car = scene.Car();
         ASSERT_EQ(c.nWheels, car.m_wheels.GetCount());
@@ -301,17 +317,23 @@ TEST(CarScene, WheelsAndRecordsThatDoNotPairUpDriveOnThePairs)
         for (int i = c.nRecords; i < c.nWheels; ++i)
             EXPECT_EQ(0, car.m_wheels[i].m_bCollision);
         if (c.bStands)
+        {
             EXPECT_GT(scene.ForwardSpeed(), 5.0f);
+        }
         else
-            EXPECT_LT(car.m_v3LinearVelocity.y, -20.0f);   // falls, with nothing to stand on
+        {
+            EXPECT_LT(scene.Position().y, 0.1f);
+            for (int i = 0; i < c.nWheels; ++i)
+                EXPECT_EQ(0, car.m_wheels[i].m_bCollision);
+        }
     }
 }
 
 // A shape with more lines than the car has wheels: the records beyond the wheels are hit and carried, and read by
 // no wheel.
-TEST(CarScene, RecordsBeyondTheWheelsAreReadByNoWheel)
+TEST_P(CarSceneTest, RecordsBeyondTheWheelsAreReadByNoWheel)
 {
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     Held<KQ::CollisionObjectCombo> shape(KQ::CollisionObjectCombo::CreateNew());
     Held<KQ::CollisionObjectLineList> lines(KQ::CollisionObjectLineList::CreateNew());
@@ -340,9 +362,9 @@ TEST(CarScene, RecordsBeyondTheWheelsAreReadByNoWheel)
     EXPECT_GT(scene.ForwardSpeed(), 5.0f);
 }
 
-TEST(CarScene, AHundredStepsTakeNoMemory)
+TEST_P(CarSceneTest, AHundredStepsTakeNoMemory)
 {
-    CarScene scene;
+    CarScene scene(GetParam());
     ASSERT_TRUE(scene.IsReady());
     Drive(scene.Car(), 1.0f, -1);
     scene.Run(0.5f, k_fDt);
@@ -354,12 +376,12 @@ TEST(CarScene, AHundredStepsTakeNoMemory)
 
 // Without traction control the wheels spin up from standstill past the slip curve's reach (0 above a slip ratio of
 // 6) and the car only crawls; with full traction control the slip is held near 0.12 and it pulls away.
-TEST(CarScene, TractionControlLetsTheCarPullAwayFromRest)
+TEST_P(CarSceneTest, TractionControlLetsTheCarPullAwayFromRest)
 {
     float speed[2];
     for (int control = 0; control < 2; ++control)
     {
-        CarScene scene;
+        CarScene scene(GetParam());
         ASSERT_TRUE(scene.IsReady());
         scene.Run(1.0f, k_fDt);
         const Vec3 start = scene.Position();
@@ -370,3 +392,67 @@ TEST(CarScene, TractionControlLetsTheCarPullAwayFromRest)
     EXPECT_LT(speed[0], 0.5f);
     EXPECT_GT(speed[1], 5.0f);
 }
+
+namespace
+{
+// The normal impulse of the stored contacts between one body and the rest, summed by the post-process callback.
+struct ContactImpulse
+{
+    static void OnContact(KQ::Collision& contact)
+    {
+        if (contact.pObjectA == s_pBody || contact.pObjectB == s_pBody)
+            s_fSum += contact.fImpulse;
+    }
+    static KQ::DynamicObject* s_pBody;
+    static float s_fSum;
+};
+KQ::DynamicObject* ContactImpulse::s_pBody = nullptr;
+float ContactImpulse::s_fSum = 0.0f;
+} // namespace
+
+// A box resting on the mesh under a wheel is woken by the wheel that stands on it and pressed into the ground with
+// the wheel's suspension impulse scaled by min(1, 10·m/M); the step after, the ground pushes back on it with far
+// more than its weight.
+TEST(CarOnMesh, ARestingBoxUnderAWheelIsWokenAndPressed)
+{
+    CarScene scene(KQTest::GROUND_MESH);
+    ASSERT_TRUE(scene.IsReady());
+    const Vec3 wheel = KQTest::CarWheel(0).m_v3SuspensionTop;
+    KQ::DynamicObject* pBox = scene.Bodies().AddBox(Vec3(wheel.x, 0.2f, wheel.z), Vec3(0.2f, 0.2f, 0.2f), false);
+    ASSERT_NE(nullptr, pBox);
+    scene.Step(k_fDt);                  // the probe finds the box
+    ASSERT_EQ(pBox, scene.Car().m_lineIntersections[0].m_pDynamicObject);
+    ASSERT_EQ(nullptr, pBox->m_pMovingListNode);
+    scene.Step(k_fDt);                  // the wheel stands on it
+    EXPECT_NE(nullptr, pBox->m_pMovingListNode);
+    EXPECT_EQ(1, scene.Car().m_wheels[0].m_bCollision);
+    const float share = std::fmin(1.0f, 10.0f * pBox->m_fMass / scene.Car().m_fMass);
+    const float pressed = -share * scene.Car().m_wheels[0].m_v3SuspensionImpulse.y * pBox->m_fInverseMass;
+    EXPECT_LT(pressed, -1.0f);
+    EXPECT_NEAR(pressed, pBox->m_v3LinearVelocity.y, 0.05f * std::fabs(pressed));
+    ContactImpulse::s_pBody = pBox;
+    ContactImpulse::s_fSum = 0.0f;
+    scene.World().m_pPostProcessCollisionCallBack = &ContactImpulse::OnContact;
+    scene.Step(k_fDt);
+    scene.World().m_pPostProcessCollisionCallBack = nullptr;
+    EXPECT_GT(ContactImpulse::s_fSum, 5.0f * pBox->m_fMass * k_fGravity * k_fDt);
+}
+
+// The controls are read by the step: a car the world has put to rest stays there when the host steps on it.
+TEST(CarOnMesh, NewControlsDoNotWakeARestingCar)
+{
+    CarScene scene(KQTest::GROUND_MESH);
+    ASSERT_TRUE(scene.IsReady());
+    scene.Car().m_fRestTimeMultiplier = 1.0f;
+    scene.Run(3.0f, k_fDt);
+    ASSERT_EQ(nullptr, scene.Car().m_pMovingListNode);
+    const Vec3 resting = scene.Position();
+    Drive(scene.Car(), 1.0f, -1);
+    scene.Run(1.0f, k_fDt);
+    EXPECT_EQ(nullptr, scene.Car().m_pMovingListNode);
+    EXPECT_TRUE(KQTest::Vec3Near(resting, scene.Position(), 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, CarSceneTest, ::testing::Values(KQTest::GROUND_PLANE, KQTest::GROUND_MESH),
+                         [](const ::testing::TestParamInfo<KQTest::CarGround>& info)
+                         { return info.param == KQTest::GROUND_MESH ? "Mesh" : "Plane"; });

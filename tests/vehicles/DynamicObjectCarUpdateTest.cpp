@@ -149,7 +149,7 @@ TEST(CarUpdate, ARestingBodyUnderAWheelIsWokenAndPressed)
 {
     CarScene scene;
     ASSERT_TRUE(scene.IsReady());
-    KQ::DynamicObject* pBall = scene.AddSphere(Vec3(0.8f, -1.5f, 1.3f), false);
+    KQ::DynamicObject* pBall = scene.Bodies().AddSphere(Vec3(0.8f, -1.5f, 1.3f), 0.5f, false);
     ASSERT_NE(nullptr, pBall);
     ASSERT_EQ(nullptr, pBall->m_pMovingListNode);
     DynamicObjectCar& car = scene.Car();
@@ -169,7 +169,7 @@ TEST(CarUpdate, AFixedBodyUnderAWheelIsNotPushedButNamesTheSurface)
 {
     CarScene scene;
     ASSERT_TRUE(scene.IsReady());
-    KQ::DynamicObject* pBlock = scene.AddSphere(Vec3(0.8f, -1.5f, 1.3f), false);
+    KQ::DynamicObject* pBlock = scene.Bodies().AddSphere(Vec3(0.8f, -1.5f, 1.3f), 0.5f, false);
     ASSERT_NE(nullptr, pBlock);
     pBlock->SetMovementDisabled(true);
     RestAtDepth(scene, 0.9f);
