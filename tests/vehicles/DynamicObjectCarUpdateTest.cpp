@@ -149,20 +149,20 @@ TEST(CarUpdate, ARestingBodyUnderAWheelIsWokenAndPressed)
 {
     CarScene scene;
     ASSERT_TRUE(scene.IsReady());
-    KQ::DynamicObject* pBall = scene.Bodies().AddSphere(Vec3(0.8f, -1.5f, 1.3f), 0.5f, false);
-    ASSERT_NE(nullptr, pBall);
-    ASSERT_EQ(nullptr, pBall->m_pMovingListNode);
+    KQ::DynamicObject* pPlatform = scene.Bodies().AddSphere(Vec3(0.8f, -1.5f, 1.3f), 0.5f, false);
+    ASSERT_NE(nullptr, pPlatform);
+    ASSERT_EQ(nullptr, pPlatform->m_pMovingListNode);
     DynamicObjectCar& car = scene.Car();
     RestAtDepth(scene, 0.9f);
     const KQ::DynamicObject::LineIntersection ground = car.m_lineIntersections[0];
-    car.AddLineCollision(0, pBall, nullptr, 7, 0.89f, ground.m_v3Position, ground.m_v3Normal);   // nearer
+    car.AddLineCollision(0, pPlatform, nullptr, 7, 0.89f, ground.m_v3Position, ground.m_v3Normal);   // nearer
     car.Update(k_fDt);
-    EXPECT_NE(nullptr, pBall->m_pMovingListNode);
+    EXPECT_NE(nullptr, pPlatform->m_pMovingListNode);
     EXPECT_EQ(7, car.m_wheels[0].m_nCollisionAttribute);
-    const float share = std::fmin(1.0f, 10.0f * pBall->m_fMass / car.m_fMass);
-    const float expected = -share * car.m_wheels[0].m_v3SuspensionImpulse.y * pBall->m_fInverseMass;
-    EXPECT_LT(pBall->m_v3LinearVelocity.y, 0.0f);
-    EXPECT_NEAR(expected, pBall->m_v3LinearVelocity.y, 0.01f * std::fabs(expected));
+    const float share = std::fmin(1.0f, 10.0f * pPlatform->m_fMass / car.m_fMass);
+    const float expected = -share * car.m_wheels[0].m_v3SuspensionImpulse.y * pPlatform->m_fInverseMass;
+    EXPECT_LT(pPlatform->m_v3LinearVelocity.y, 0.0f);
+    EXPECT_NEAR(expected, pPlatform->m_v3LinearVelocity.y, 0.01f * std::fabs(expected));
 }
 
 TEST(CarUpdate, AFixedBodyUnderAWheelIsNotPushedButNamesTheSurface)
@@ -246,4 +246,36 @@ TEST(CarUpdate, ACarInNoWorldStaysWhereItIs)
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(), car.m_v3LinearVelocity, 0.0f));
     EXPECT_EQ(1, car.m_wheels[0].m_bCollision);
     EXPECT_EQ(2, car.m_nGear);
+}
+
+// A body the wheels stand on takes back the tyres' pull along the ground, scaled by min(1, 10·m/M) and shared out
+// over the wheels: without drag its change of momentum along the ground is that share of the car's, reversed.
+TEST(CarUpdate, ABodyUnderTheWheelsTakesBackAShareOfTheirPull)
+{
+    CarScene scene;
+    ASSERT_TRUE(scene.IsReady());
+    // A thin platform under the car, 36 kg: it takes 10 × 36 / 1500 of the pull, a quarter from each wheel.
+    KQ::DynamicObject* pPlatform = scene.Bodies().AddBox(Vec3(0.0f, -0.05f, 0.0f), Vec3(3.0f, 0.05f, 3.0f), true);
+    ASSERT_NE(nullptr, pPlatform);
+    ASSERT_NE(nullptr, pPlatform->m_pMovingListNode);
+    DynamicObjectCar& car = scene.Car();
+    car.m_fAirResistance = 0.0f;
+    RestAtDepth(scene, 0.9f);
+    car.ClearLineIntersections();
+    scene.ProbeGround(pPlatform, 0);
+    scene.SetRolling(10.0f);
+    car.m_v3LinearVelocity.x = 1.0f;                // sliding sideways too
+    for (int i = 0; i < car.m_wheels.GetCount(); ++i)
+        car.m_wheels[i].m_fPitchVelocity = 0.0f;    // locked
+    car.UpdateControls(0.0f, 0.0f, 1.0f, 0.0f, false, 1.0f, 1);
+    const Vec3 carBefore = car.m_v3LinearVelocity * car.m_fMass;
+    car.Update(k_fDt);
+    const Vec3 carChange = car.m_v3LinearVelocity * car.m_fMass - carBefore;
+    const Vec3 ballChange = pPlatform->m_v3LinearVelocity * pPlatform->m_fMass;
+    const float share = std::fmin(1.0f, 10.0f * pPlatform->m_fMass / car.m_fMass) * 0.25f;
+    EXPECT_NEAR(0.06f, share, 1.0e-4f);
+    EXPECT_LT(carChange.z, -1000.0f);               // the locked wheels brake the car hard
+    EXPECT_LT(carChange.x, -10.0f);
+    EXPECT_NEAR(-share * carChange.z, ballChange.z, 1.0e-3f * std::fabs(share * carChange.z));
+    EXPECT_NEAR(-share * carChange.x, ballChange.x, 1.0e-3f * std::fabs(share * carChange.z));
 }
