@@ -90,6 +90,19 @@ TEST(DynamicObjectCar, InitialiseCopiesTheTemplate)
     t.m_fDownForce = 2.5f;
     t.m_fAntiRollFudge = 0.25f;
     t.m_gearRatios[7] = 0.4f;
+    // Each wheel its own values too.
+    float k = 0.0f;
+    for (CarTemplate::WheelNode* pNode = t.m_wheelList.m_pHead; pNode; pNode = pNode->m_pNext, k += 1.0f)
+    {
+        CarTemplate::Wheel& description = pNode->m_wheel;
+        description.m_fRadius = 0.3f + 0.01f * k;
+        description.m_fInertia = 2.0f + k;
+        description.m_fBrakeTorque = 3000.0f + k;
+        description.m_fRollResistance = 0.5f + k;
+        description.m_fSuspensionSpringConstant = 30000.0f + k;
+        description.m_fSuspensionDampingConstant = 8000.0f + k;
+    }
+    t.m_wheelList.m_pHead->m_wheel.m_pSlipRatioCurve = nullptr;
     kit.m_car->Initialise(&t);
     const DynamicObjectCar& car = *kit.m_car;
     EXPECT_EQ(t.m_pCollisionObjectCombo, car.m_pCollisionObject);
@@ -114,21 +127,22 @@ TEST(DynamicObjectCar, InitialiseCopiesTheTemplate)
     ExpectControlsCleared(car);
     ASSERT_EQ(KQTest::k_nCarWheels, car.m_wheels.GetCount());
     EXPECT_EQ(KQTest::k_nCarWheels, car.m_wheels.GetCapacity());
-    for (int i = 0; i < KQTest::k_nCarWheels; ++i)
+    int i = 0;
+    for (const CarTemplate::WheelNode* pNode = t.m_wheelList.m_pHead; pNode; pNode = pNode->m_pNext, ++i)
     {
         SCOPED_TRACE(i);
         const DynamicObjectCar::Wheel& wheel = car.m_wheels[i];
-        const CarTemplate::Wheel description = KQTest::CarWheel(i);
+        const CarTemplate::Wheel& description = pNode->m_wheel;
         EXPECT_EQ(static_cast<int>(description.m_nWheelFlags), wheel.m_nWheelFlags);
-        EXPECT_EQ(0.35f, wheel.m_fRadius);
-        EXPECT_EQ(1.0f / 0.35f, wheel.m_fInverseRadius);
-        EXPECT_EQ(1.0f / 4.1f, wheel.m_fInverseInertia);
-        EXPECT_EQ(4000.0f, wheel.m_fBrakeTorque);
-        EXPECT_EQ(0.0f, wheel.m_fRollResistance);
-        EXPECT_EQ(40000.0f, wheel.m_fSuspensionSpringConstant);
-        EXPECT_EQ(9000.0f, wheel.m_fSuspensionDampingConstant);
-        EXPECT_EQ(&CarTemplate::StandardSlipRatioToNormalisedTraction, wheel.m_pSlipRatioCurve);
-        EXPECT_EQ(&CarTemplate::StandardSlipAngleToLateralForce, wheel.m_pSlipAngleCurve);
+        EXPECT_EQ(description.m_fRadius, wheel.m_fRadius);
+        EXPECT_EQ(1.0f / description.m_fRadius, wheel.m_fInverseRadius);
+        EXPECT_EQ(1.0f / description.m_fInertia, wheel.m_fInverseInertia);
+        EXPECT_EQ(description.m_fBrakeTorque, wheel.m_fBrakeTorque);
+        EXPECT_EQ(description.m_fRollResistance, wheel.m_fRollResistance);
+        EXPECT_EQ(description.m_fSuspensionSpringConstant, wheel.m_fSuspensionSpringConstant);
+        EXPECT_EQ(description.m_fSuspensionDampingConstant, wheel.m_fSuspensionDampingConstant);
+        EXPECT_EQ(description.m_pSlipRatioCurve, wheel.m_pSlipRatioCurve);
+        EXPECT_EQ(description.m_pSlipAngleCurve, wheel.m_pSlipAngleCurve);
         EXPECT_EQ(0.0f, wheel.m_fPitchVelocity);
         EXPECT_EQ(0.0f, wheel.m_fPitch);
         EXPECT_EQ(0.0f, wheel.m_fCamberAngle);
@@ -139,7 +153,7 @@ TEST(DynamicObjectCar, InitialiseCopiesTheTemplate)
         EXPECT_TRUE(KQTest::Mat33Near(KQ::k_m33Identity, wheel.m_m33DefaultRotation, 0.0f));
         EXPECT_TRUE(KQTest::Mat33Near(KQ::k_m33Identity, wheel.m_m33SteeredRotation, 0.0f));
         EXPECT_TRUE(KQTest::FrameNear(
-            KQ::MFrame(KQ::k_m33Identity, description.m_v3SuspensionBottom + Vec3(0.0f, 0.35f, 0.0f)),
+            KQ::MFrame(KQ::k_m33Identity, description.m_v3SuspensionBottom + Vec3(0.0f, description.m_fRadius, 0.0f)),
             wheel.m_localFrame, 1.0e-6f));
     }
 }

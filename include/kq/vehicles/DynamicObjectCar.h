@@ -91,7 +91,7 @@ public:
     void ClearControls();
     // Mean rim speed (spin × radius) of the driving wheels.
     float GetCarSpeedFromWheels() const;
-    // See DynamicObject::Update. The car's step; it reads the hits of the previous step and clears them.
+    // See DynamicObject::Update.
     void Update(float dt) override;
     // DynamicObject::Finalise, the controls cleared, the engine stopped and both inverse counts 0. The wheels and
     // ratios stay until the destructor.
