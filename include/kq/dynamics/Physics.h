@@ -228,6 +228,11 @@ public:
     // Puts the body at rest (resting callback), takes it out of the index and the list, gives back its pairs and
     // the world's reference. Nothing for a body not in the world or whose removal is under way.
     void RemoveDynamicObject(DynamicObject* pBody);
+    // The object and its proxy body (resting, outside the moving list). Nothing for a static object without a proxy
+    // or one in the world already, and nothing either when a list node is refused. While the world is busy the
+    // object joins or leaves at once and its proxy when the busy call ends.
+    void AddStaticObject(StaticObject* pObject);
+    void RemoveStaticObject(StaticObject* pObject);
 
     // ---- Moving list and rest -------------------------------------------------------------------------------------
 
@@ -441,6 +446,7 @@ private:
     DynamicObjectNode* FindDeferred(const DynamicObject* pBody) const;
     void FileBody(DynamicObject& body);
     void UnfileBody(DynamicObject& body);
+    void ReleaseStaticObjects();        // PhysicsStaticObjects.cpp
 
     // Moving list (PhysicsMovingList.cpp).
     bool IsInThisWorld(const DynamicObject& body) const;
