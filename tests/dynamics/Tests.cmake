@@ -19,6 +19,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
     tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
     tests/dynamics/PhysicsGroupSortedTest.cpp
+    tests/dynamics/PhysicsJointBreakTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
@@ -31,6 +32,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
     tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
@@ -42,3 +44,10 @@ kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumb
 
 # The user groups count from the first CreateUserGroup of the process.
 kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFirstTest.cpp)
+
+# Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
+kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/SceneContactTest.cpp
+    tests/dynamics/SceneJointTest.cpp
+    tests/dynamics/SceneReplayTest.cpp
+)
