@@ -8,6 +8,7 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/Physics.h"
 #include "collision/ShapeMaths.h"
+#include <cfloat>
 #include <cmath>
 
 namespace KQ
@@ -18,12 +19,32 @@ constexpr unsigned int k_nMoveGate = DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVIN
                                      DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED |
                                      DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
 
-// Scaled down to the limit when longer; strict, so a vector exactly at the limit is kept.
+// Scaled down to the limit when longer; strict, so a vector exactly at the limit is kept. A vector whose squared
+// length overflows (a gravity or impulse times a huge step, say) would be scaled by 0, which makes an infinite
+// component NaN: it is first brought to its direction, in which an infinite component counts 1 and the others 0.
 void ClampLength(Vec3& v, float limit)
 {
     const float lengthSqrd = v.GetMagnitudeSqrd();
-    if (lengthSqrd > limit * limit)
+    if (!(lengthSqrd > limit * limit))
+        return;
+    if (lengthSqrd <= FLT_MAX)
+    {
         v *= limit / sqrtf(lengthSqrd);
+        return;
+    }
+    Vec3 direction;
+    if (std::isinf(v.x) || std::isinf(v.y) || std::isinf(v.z))
+    {
+        for (int i = 0; i < 3; ++i)
+            direction[i] = std::isinf(v[i]) ? std::copysign(1.0f, v[i]) : 0.0f;
+    }
+    else
+    {
+        const float largest = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+        direction = v * (1.0f / largest);
+    }
+    direction *= limit / direction.GetMagnitude();
+    v.Set(direction.x, direction.y, direction.z);
 }
 
 // The world rotation that carries `from` to `to` (to = from·D), as a unit axis and an angle.
@@ -44,7 +65,7 @@ void Orthonormalise(Mat33& m)
 
 void DynamicObject::Update(float dt)
 {
-    if (!std::isfinite(dt))
+    if (!(std::fabs(dt) <= k_fLongestStep))
         return;
     if (m_nFlags & DYNAMIC_OBJECT_FLAG_FIND_VELOCITY_FROM_NEXT_FRAME)
     {
@@ -52,9 +73,15 @@ void DynamicObject::Update(float dt)
         return;
     }
     // A body in no world (the flat update reaches such bodies too) has no gravity to add, and still predicts.
+    // A huge multiplier times a long step may overflow where the gravity times each would not: the gravity is then
+    // scaled by each in turn, so that its zero components stay 0 rather than becoming NaN.
     const Physics* pPhysics = GetPhysics();
     if (pPhysics)
-        m_v3LinearVelocity += pPhysics->m_v3Gravity * (m_fGravityMult * dt);
+    {
+        const float scale = m_fGravityMult * dt;
+        m_v3LinearVelocity += std::isfinite(scale) ? pPhysics->m_v3Gravity * scale
+                                                   : (pPhysics->m_v3Gravity * m_fGravityMult) * dt;
+    }
     ApplyVelocityToNextFrame(dt);
 }
 
@@ -71,7 +98,7 @@ void DynamicObject::ApplyVelocityToNextFrame(float dt)
 
 void DynamicObject::IntegrateToNextFrame(float dt)
 {
-    if (!std::isfinite(dt))
+    if (!(std::fabs(dt) <= k_fLongestStep))
         return;                 // the prediction from before stays
     m_nextFrame = m_frame;
     ClampLength(m_v3AngularVelocity, k_fMaxAngularSpeed);

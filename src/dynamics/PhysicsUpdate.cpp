@@ -12,7 +12,6 @@ namespace KQ
 {
 namespace
 {
-constexpr float k_fLargestFloat = 3.4028235e38f;
 constexpr int k_nSortedCollisionIterations = 4;
 constexpr int k_nSortedPropagatedIterations = 3;
 
@@ -30,8 +29,8 @@ void Physics::Update(float dt)
     if (++m_nFrameCounter == 0)
         OnFrameCounterWrap();
     // A step that is not a positive finite number only counts: an infinite or NaN step would make every moving
-    // body's frame NaN for good.
-    if (!(dt > 0.0f) || !(dt <= k_fLargestFloat) || !m_pGlobals)
+    // body's frame NaN for good. So does one too long for the fastest body's move to be a float.
+    if (!(dt > 0.0f) || !(dt <= DynamicObject::k_fLongestStep) || !m_pGlobals)
         return;
     EnterBusy();
     m_pGlobals->m_nPass = -1;

@@ -3,6 +3,7 @@
 // How a flat body moves: rest and motion, velocities written and read directly, impulses (the class's, and the
 // linear and angular ones applied in line), forces and the prediction steps a host may run itself.
 #include "flat/FlatHandleRules.h"
+#include "collision/ShapeMaths.h"
 
 using KQ::DynamicObject;
 using KQ::Flat::FieldOf;
@@ -21,9 +22,10 @@ bool TakesInLineImpulse(const DynamicObject& body)
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
 }
 
+// A non-finite impulse changes nothing, as for the class's impulse: it would make the velocity NaN for good.
 void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body != nullptr && TakesInLineImpulse(*body))
+    if (body != nullptr && TakesInLineImpulse(*body) && KQ::IsFinite(impulse))
         body->m_v3LinearVelocity += impulse * body->m_fInverseMass;
 }
 
@@ -31,7 +33,7 @@ void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
 // without the angular impulse scale.
 void ApplyAngularImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body != nullptr && TakesInLineImpulse(*body))
+    if (body != nullptr && TakesInLineImpulse(*body) && KQ::IsFinite(impulse))
         body->m_v3AngularVelocity += impulse * body->m_m33InverseBodyInertia;
 }
 } // namespace

@@ -70,15 +70,18 @@ TEST_F(MotionTest, OutsideAnyWorldUpdateAddsNoGravityAndStillPredicts)
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3Force, 0.0f));
 }
 
-TEST_F(MotionTest, ANonFiniteStepChangesNothing)
+// A step longer than the fastest body's move can be is as bad as an infinite one; the prediction also refuses it
+// backwards.
+TEST_F(MotionTest, ANonFiniteOrOverlongStepChangesNothing)
 {
     m_body->m_v3LinearVelocity = KQ::Vec3(1, 2, 3);
     m_body->m_v3AngularVelocity = KQ::Vec3(0, 0, 1);
     m_body->m_nextFrame.m_v3Translation = KQ::Vec3(7, 7, 7);
-    for (float dt : { NAN, INFINITY })
+    for (float dt : { NAN, INFINITY, 3.5e35f })
     {
         m_body->Update(dt);
         m_body->IntegrateToNextFrame(dt);
+        m_body->IntegrateToNextFrame(-dt);
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1, 2, 3), m_body->m_v3LinearVelocity, 0.0f));
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 0, 1), m_body->m_v3AngularVelocity, 0.0f));
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(7, 7, 7), m_body->m_nextFrame.m_v3Translation, 0.0f));
@@ -119,6 +122,11 @@ TEST_F(MotionTest, ThePredictionLimitsAndDampsTheSpeeds)
         { "damped by 0.998", 0, {}, { 1, 0, 0 }, {}, { 0.998f, 0, 0 } },
         { "rotation disabled", DynamicObject::DYNAMIC_OBJECT_FLAG_ROTATION_DISABLED, { 1, 0, 0 }, { 5, 5, 5 },
           { 1, 0, 0 }, {} },
+        // Speeds whose squares overflow keep their direction: an infinite component weighs 1, the others 0.
+        { "an infinite fall", 0, { 0, -INFINITY, 0 }, {}, { 0, -1000, 0 }, {} },
+        { "infinite on two axes", 0, { INFINITY, 2, -INFINITY }, {}, { 707.10678f, 0, -707.10678f }, {} },
+        { "a square past the largest float", 0, { 3.0e20f, 4.0e20f, 0 }, {}, { 600, 800, 0 }, {} },
+        { "an infinite turn", k_nNoDamping, {}, { 0, 0, -INFINITY }, {}, { 0, 0, -50 } },
     };
     for (const SpeedCase& c : cases)
     {

@@ -205,8 +205,8 @@ TEST_F(Step, RunsItsPhasesInOrderWithThePassMarker)
     EXPECT_EQ(-1, m_scene->m_pGlobals->m_nPass);
 }
 
-// Steps that are not positive finite numbers only count; the counter wraps from its largest value and the step
-// goes on.
+// Steps that are not positive finite numbers only count, and so do steps too long for the fastest body's move to be
+// a float; the counter wraps from its largest value and the step goes on.
 TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
 {
     m_scene.AddMesh(Scene::GroundMesh(20, 4));
@@ -216,10 +216,10 @@ TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
     const uint64_t before = m_scene.Hash();
     const unsigned int frames = m_scene->m_nFrameCounter;
     EventLog::s_events.clear();
-    const float bad[] = { 0.0f, -1.0f, NAN, INFINITY, -INFINITY };
+    const float bad[] = { 0.0f, -1.0f, NAN, INFINITY, -INFINITY, 3.5e35f, FLT_MAX };
     for (float dt : bad)
         m_scene->Update(dt);
-    EXPECT_EQ(frames + 5u, m_scene->m_nFrameCounter);
+    EXPECT_EQ(frames + 7u, m_scene->m_nFrameCounter);
     EXPECT_EQ(before, m_scene.Hash());
     EXPECT_TRUE(EventLog::s_events.empty());
     EXPECT_TRUE(std::isfinite(pBall->m_frame.m_v3Translation.y));

@@ -99,7 +99,8 @@ public:
     // ---- Per-step operations (the world calls them) ----------------------------------------------------------
 
     // Derives the velocities from a given next frame (FIND_VELOCITY_FROM_NEXT_FRAME), or adds gravity times
-    // m_fGravityMult·dt and predicts the next frame. A body in no world adds no gravity and still predicts.
+    // m_fGravityMult·dt and predicts the next frame. A body in no world adds no gravity and still predicts. Nothing
+    // for a dt that the prediction refuses.
     virtual void Update(float dt);
     // Copies m_frame into m_graphicsFrame; the arguments are not used.
     virtual void UpdateGraphics(float, float);
@@ -215,13 +216,16 @@ public:
 
     static constexpr float k_fMaxAngularSpeed = 50.0f;         // rad/s
     static constexpr float k_fMaxLinearSpeed = 1000.0f;
+    // The longest step a body moves in, s: at the largest speed a longer one would carry it past the largest float.
+    static constexpr float k_fLongestStep = 3.4028235e38f / k_fMaxLinearSpeed;
     static constexpr float k_fAngularDamping = 0.998f;         // per prediction
     static constexpr float k_fMinAngularSpeed = 1.0e-5f;       // rad/s; slower turns leave the rotation alone
     static constexpr float k_fMovementGain = 50.0f;
     static constexpr float k_fMovementPropagationShare = 0.05f;
     static constexpr float k_fExtrapolationSlack = 5.0f;
 
-    // The prediction: speeds clamped, angular velocity damped, the next frame turned and moved over dt.
+    // The prediction: speeds clamped, angular velocity damped, the next frame turned and moved over dt. Nothing for a
+    // dt that is not finite or longer than k_fLongestStep either way.
     void IntegrateToNextFrame(float dt);
     // The next frame becomes current (re-orthonormalised); the previous frame keeps the old one.
     void ApplyNextFrame();

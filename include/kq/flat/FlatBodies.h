@@ -104,7 +104,8 @@ KQ_FLAT_API void DynamicObjectMultOpenGLMatrix(KQDynamicObject* body);
 
 /* ---- Mass, material, user data and visibility ------------------------------------------------------------------
  * SetMass clamps to [1e-9, 1e9] and rescales the inertia; friction is stored as |f|; restitution is clamped to
- * [-1, 1] (a NaN is kept; -1 as constructed). Visibility is the host's: the library never reads it. */
+ * [-1, 1] (a NaN is kept; -1 as constructed); a gravity multiplier that is not finite changes nothing. Visibility is
+ * the host's: the library never reads it. */
 KQ_FLAT_API void DynamicObjectSetMass(KQDynamicObject* body, float mass);
 KQ_FLAT_API float DynamicObjectGetMass(KQDynamicObject* body);
 KQ_FLAT_API float DynamicObjectGetInverseMass(KQDynamicObject* body);
@@ -159,7 +160,8 @@ KQ_FLAT_API int DynamicObjectIsInMovingList(KQDynamicObject* body);
  * The velocity setters write the velocity and do not wake the body. ApplyImpulse is the class's (its angular part
  * scaled by g_fAngularImpulseScale); the linear and angular impulses act in line, only on a body in the moving
  * list that is neither movement-disabled nor of infinite mass: v += J / m, and w += L·I⁻¹ with the inverse inertia
- * in body axes, unscaled. Forces are world vectors, positions world points. */
+ * in body axes, unscaled. An impulse that is not finite changes nothing. Forces are world vectors, positions world
+ * points. */
 KQ_FLAT_API void DynamicObjectSetToMoving(KQDynamicObject* body, int force);
 KQ_FLAT_API void DynamicObjectSetToResting(KQDynamicObject* body);
 KQ_FLAT_API void DynamicObjectSetLinearVelocity(KQDynamicObject* body, float x, float y, float z);

@@ -1,0 +1,211 @@
+// RandomDescribe.cpp
+//
+// How the random program's trace shows a call's arguments: numbers as C literals, scratch values with their
+// contents as the call read them, and handles by the slot or list they came from, so that a shrunk trace reads as
+// the flat calls of a regression test.
+#include "flat/RandomProgram.h"
+#include "flat/RandomCall.h"
+#include "kq/dynamics/DynamicObject.h"
+#include "kq/dynamics/PhysicsJoint.h"
+#include "kq/dynamics/StaticObject.h"
+#include "kq/vehicles/DynamicObjectCar.h"
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace FlatRandom
+{
+namespace
+{
+template <class T, int N>
+int SlotIndex(T* const (&slots)[N], const void* p)
+{
+    for (int i = 0; i < N; ++i)
+    {
+        if (slots[i] != nullptr && slots[i] == p)
+            return i;
+    }
+    return -1;
+}
+
+template <class T, int N>
+int AddressIndex(T* const (&slots)[N], const void* p)
+{
+    for (int i = 0; i < N; ++i)
+    {
+        if (&slots[i] == p)
+            return i;
+    }
+    return -1;
+}
+
+std::string Indexed(const char* pName, int i)
+{
+    return std::string(pName) + "[" + std::to_string(i) + "]";
+}
+
+std::string Floats3(const KQ::Vec3& v, const Program& p)
+{
+    return p.Describe(v.x) + ", " + p.Describe(v.y) + ", " + p.Describe(v.z) + ", " + p.Describe(v.w);
+}
+} // namespace
+
+std::string Program::Describe(float x) const
+{
+    if (std::isnan(x))
+        return std::signbit(x) ? "-NAN" : "NAN";
+    if (std::isinf(x))
+        return x < 0.0f ? "-INFINITY" : "INFINITY";
+    if (x == 0.0f)
+        return std::signbit(x) ? "-0.0f" : "0.0f";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9gf", static_cast<double>(x));
+    if (std::strpbrk(text, ".e") == nullptr)
+    {
+        const size_t length = std::strlen(text);
+        std::snprintf(text + length - 1, sizeof text - length + 1, ".0f");
+    }
+    return text;
+}
+
+std::string Program::Describe(int n) const
+{
+    if (n == INT_MIN)
+        return "INT_MIN";
+    if (n == INT_MAX)
+        return "INT_MAX";
+    return std::to_string(n);
+}
+
+std::string Program::Describe(unsigned n) const
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%Xu", n);
+    return text;
+}
+
+std::string Program::Describe(const void* p) const
+{
+    return Name(p);
+}
+
+std::string Program::Describe(const KQVec3* v) const
+{
+    if (v == nullptr)
+        return "null";
+    if (v == m_points)
+        return "points";
+    return "V(" + Floats3(*v, *this) + ")";
+}
+
+std::string Program::Describe(const KQMat33* m) const
+{
+    return "M(" + Floats3((*m)[0], *this) + " | " + Floats3((*m)[1], *this) + " | " + Floats3((*m)[2], *this) + ")";
+}
+
+std::string Program::Describe(const KQMFrame* f) const
+{
+    return "F(" + Describe(&f->m_m33Rotation) + ", " + Floats3(f->m_v3Translation, *this) + ")";
+}
+
+std::string Program::Describe(const KQAABB* b) const
+{
+    return "B(" + Floats3(b->m_v3Centre, *this) + " | " + Floats3(b->m_v3HalfExtent, *this) + ")";
+}
+
+std::string Program::Describe(const float* p) const
+{
+    if (p == nullptr)
+        return "null";
+    if (p == m_pointFloats)
+        return "pointFloats";
+    return "f{" + Describe(p[0]) + ", " + Describe(p[1]) + ", " + Describe(p[2]) + "}";
+}
+
+std::string Program::Describe(const int* p) const
+{
+    std::string text = "indices{";
+    for (int i = 0; i < 6; ++i)
+        text += (i ? ", " : "") + Describe(p[i]);
+    return text + ", ...}";
+}
+
+std::string Program::Describe(KQCollision* c) const
+{
+    if (c == nullptr)
+        return "null";
+    if (c == &gCOLLISION)
+        return "&gCOLLISION";
+    return c == m_pRecord ? "record" : "record->pNext...";
+}
+
+std::string Program::Name(const void* p) const
+{
+    if (p == nullptr)
+        return "null";
+    const Handles& h = m_handles;
+    int i;
+    if ((i = SlotIndex(h.m_bodies, p)) >= 0)
+        return Indexed("body", i);
+    if ((i = SlotIndex(h.m_combos, p)) >= 0)
+        return Indexed("combo", i);
+    if ((i = SlotIndex(h.m_convexes, p)) >= 0)
+        return Indexed("convex", i);
+    if ((i = SlotIndex(h.m_spheres, p)) >= 0)
+        return Indexed("sphere", i);
+    if ((i = SlotIndex(h.m_cylinders, p)) >= 0)
+        return Indexed("cylinder", i);
+    if ((i = SlotIndex(h.m_capsules, p)) >= 0)
+        return Indexed("capsule", i);
+    if ((i = SlotIndex(h.m_lineLists, p)) >= 0)
+        return Indexed("lineList", i);
+    if ((i = SlotIndex(h.m_meshes, p)) >= 0)
+        return Indexed("mesh", i);
+    if ((i = SlotIndex(h.m_statics, p)) >= 0)
+        return Indexed("static", i);
+    if ((i = SlotIndex(h.m_templates, p)) >= 0)
+        return Indexed("template", i);
+    if ((i = AddressIndex(h.m_bodies, p)) >= 0)
+        return "&" + Indexed("body", i);
+    if ((i = AddressIndex(h.m_combos, p)) >= 0)
+        return "&" + Indexed("combo", i);
+    if ((i = AddressIndex(h.m_convexes, p)) >= 0)
+        return "&" + Indexed("convex", i);
+    if ((i = AddressIndex(h.m_spheres, p)) >= 0)
+        return "&" + Indexed("sphere", i);
+    if ((i = AddressIndex(h.m_cylinders, p)) >= 0)
+        return "&" + Indexed("cylinder", i);
+    if ((i = AddressIndex(h.m_capsules, p)) >= 0)
+        return "&" + Indexed("capsule", i);
+    if ((i = AddressIndex(h.m_lineLists, p)) >= 0)
+        return "&" + Indexed("lineList", i);
+    if ((i = AddressIndex(h.m_meshes, p)) >= 0)
+        return "&" + Indexed("mesh", i);
+    if ((i = AddressIndex(h.m_statics, p)) >= 0)
+        return "&" + Indexed("static", i);
+    if ((i = AddressIndex(h.m_templates, p)) >= 0)
+        return "&" + Indexed("template", i);
+    if (p == m_pCar)
+        return "car";
+    for (i = 0; i < Handles::k_nStatics; ++i)
+    {
+        if (h.m_statics[i] != nullptr && h.m_statics[i]->m_pDynamicObject == p)
+            return "proxy(" + Indexed("static", i) + ")";
+    }
+    for (KQ::DynamicObject* pBody : ReachableBodies())
+    {
+        int k = 0;
+        for (const KQ::PhysicsJoint* pJoint = pBody->m_jointList.m_pHead; pJoint; pJoint = pJoint->m_pNext, ++k)
+        {
+            if (pJoint == p)
+                return "joint(" + Name(pBody) + ", " + std::to_string(k) + ")";
+        }
+    }
+    if (p == this)
+        return "userProgram";
+    char text[32];
+    std::snprintf(text, sizeof text, "(void*)%p", p);
+    return text;
+}
+} // namespace FlatRandom
