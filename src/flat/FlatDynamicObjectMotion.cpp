@@ -7,7 +7,6 @@
 
 using KQ::DynamicObject;
 using KQ::Flat::FieldOf;
-using KQ::Flat::SetValue;
 using KQ::Vec3;
 
 namespace
@@ -20,6 +19,14 @@ bool TakesInLineImpulse(const DynamicObject& body)
                               DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED |
                               DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
+}
+
+// A velocity written whole, fourth float and all; one that is not finite changes nothing, since the body would
+// carry NaN into every contact it makes.
+void SetVelocity(DynamicObject* body, Vec3 DynamicObject::*field, const Vec3& velocity)
+{
+    if (body != nullptr && KQ::IsFinite(velocity))
+        body->*field = velocity;
 }
 
 // A non-finite impulse changes nothing, as for the class's impulse: it would make the velocity NaN for good.
@@ -52,13 +59,13 @@ void DynamicObjectSetToResting(KQ::DynamicObject* body)
 
 void DynamicObjectSetLinearVelocity(KQ::DynamicObject* body, float x, float y, float z)
 {
-    SetValue(body, &DynamicObject::m_v3LinearVelocity, Vec3(x, y, z));
+    SetVelocity(body, &DynamicObject::m_v3LinearVelocity, Vec3(x, y, z));
 }
 
 void DynamicObjectV3SetLinearVelocity(KQ::DynamicObject* body, const KQ::Vec3* v)
 {
     if (body != nullptr)
-        body->m_v3LinearVelocity = *v;
+        SetVelocity(body, &DynamicObject::m_v3LinearVelocity, *v);
 }
 
 void DynamicObjectGetLinearVelocity(KQ::DynamicObject* body, float* x, float* y, float* z)
@@ -73,13 +80,13 @@ void DynamicObjectV3GetLinearVelocity(KQ::DynamicObject* body, KQ::Vec3* v)
 
 void DynamicObjectSetAngularVelocity(KQ::DynamicObject* body, float x, float y, float z)
 {
-    SetValue(body, &DynamicObject::m_v3AngularVelocity, Vec3(x, y, z));
+    SetVelocity(body, &DynamicObject::m_v3AngularVelocity, Vec3(x, y, z));
 }
 
 void DynamicObjectV3SetAngularVelocity(KQ::DynamicObject* body, const KQ::Vec3* w)
 {
     if (body != nullptr)
-        body->m_v3AngularVelocity = *w;
+        SetVelocity(body, &DynamicObject::m_v3AngularVelocity, *w);
 }
 
 void DynamicObjectGetAngularVelocity(KQ::DynamicObject* body, float* x, float* y, float* z)

@@ -1,7 +1,7 @@
 // RandomChecks.h
 //
-// The check the random program makes after every step, shared with the tests of the faults it found: every body in
-// the live world's moving list has a finite frame and finite velocities.
+// The checks the random program makes after every step, shared with the tests of the faults it found: every body in
+// the live world's moving list, or in its body list, has a finite frame and finite velocities.
 #pragma once
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Physics.h"
@@ -36,6 +36,19 @@ inline const KQ::DynamicObject* FindNonFiniteMovingBody(int* pChecked = nullptr)
             ++*pChecked;
         if (!IsFiniteBody(*pNode->m_data))
             return pNode->m_data;
+    }
+    return nullptr;
+}
+// The first body in the live world's body list that is not finite, moving or resting, or null.
+inline const KQ::DynamicObject* FindNonFiniteBody()
+{
+    KQ::Physics* pWorld = pPhysics;
+    if (pWorld == nullptr || pWorld != KQ::Physics::s_pPhysics)
+        return nullptr;
+    for (KQ::Physics::DynamicObjectNode* pNode = pWorld->m_dynamicObjectList.m_pHead; pNode; pNode = pNode->m_pNext)
+    {
+        if (!IsFiniteBody(*pNode->m_pObject))
+            return pNode->m_pObject;
     }
     return nullptr;
 }

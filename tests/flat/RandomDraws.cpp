@@ -160,7 +160,9 @@ KQAABB* Program::Box()
     if (m_rng.Below(10) < 7)
     {
         box.m_v3Centre = KQ::Vec3(Ordinary(), Ordinary(), Ordinary());
-        box.m_v3HalfExtent = KQ::Vec3(m_rng.Uniform(0.05f, 3.0f), m_rng.Uniform(0.05f, 3.0f), m_rng.Uniform(0.05f, 3.0f));
+        const float x = m_rng.Uniform(0.05f, 3.0f);
+        const float y = m_rng.Uniform(0.05f, 3.0f);
+        box.m_v3HalfExtent = KQ::Vec3(x, y, m_rng.Uniform(0.05f, 3.0f));
         return &box;
     }
     box.m_v3Centre = *Vector();

@@ -239,17 +239,21 @@ void Program::Step(float dt)
     CallWith(*this, "PhysicsUpdate", &PhysicsUpdate, dt);
 }
 
-// Every body of the moving list: a finite frame and finite velocities.
+// Every body of the moving list, and every other body of the world too: a finite frame and finite velocities. (A
+// body whose frame became NaN is soon put at rest, its box no longer inside the world box.)
 bool Program::CheckMovingBodies(int call)
 {
     const KQ::DynamicObject* pBody = FindNonFiniteMovingBody(&m_tally.m_nMovingChecked);
+    if (pBody == nullptr)
+        pBody = FindNonFiniteBody();
     if (pBody == nullptr)
         return true;
     const KQ::DynamicObject& body = *pBody;
     const KQ::Vec3 rotation[3] = { body.m_frame.m_m33Rotation[0], body.m_frame.m_m33Rotation[1],
                                    body.m_frame.m_m33Rotation[2] };
     m_failure = "after the step of call " + std::to_string(call) + ", " + Name(&body) +
-                " in the moving list has a frame or velocities that are not finite: rotation " +
+                (pBody->m_pMovingListNode ? " in the moving list" : " in the world") +
+                " has a frame or velocities that are not finite: rotation " +
                 Describe(&rotation[0]) + " " + Describe(&rotation[1]) + " " + Describe(&rotation[2]) + ", at " +
                 Describe(&body.m_frame.m_v3Translation) + ", velocities " + Describe(&body.m_v3LinearVelocity) + " " +
                 Describe(&body.m_v3AngularVelocity);

@@ -145,7 +145,9 @@ public:
         SHAPE_CHANGED_CENTRE = 4
     };
     // Recomputes what the bits ask from the compound at density 10 (the radius always), resizes the line records
-    // when the line count changed, and invalidates the body's pairs. Bit 4 moves m_v3CenterOffset only.
+    // when the line count changed, and invalidates the body's pairs. Bit 4 moves m_v3CenterOffset only. A centre
+    // that is not finite is not taken, and a mass or inertia that is not finite counts as no mass (the least a body
+    // weighs, the inertia kept).
     void SetCollisionObjectChanged(int what);
 
     // Frames identity, world centres, velocities, forces and accumulated movement zero; the world tensors follow.

@@ -166,6 +166,9 @@ public:
                                int maxMemory);
     // Finalises and frees the world and clears s_pPhysics; nothing while the world is busy.
     static void DestroyInstance();
+    // True while the world is at work (a step, a set-up, an add or a removal, its own finalising), which is when its
+    // callbacks run.
+    bool IsBusy() const { return m_nBusyDepth > 0; }
 
     static Physics* s_pPhysics;         // null at load
 
@@ -409,7 +412,6 @@ private:
     // the index only through WalkIndex/WalkIndexWithLineSegment. The step's per-group scratch, sized from the group
     // manager's pools, is built in BuildGroupManager and given back in DropGroupManager with the manager.
 
-    bool IsBusy() const { return m_nBusyDepth > 0; }
     void EnterBusy() { ++m_nBusyDepth; }
     // At the outermost end: the set-up's resting callbacks, then the deferred adds and removals (requests made
     // meanwhile join the list), the world busy until the list is empty.

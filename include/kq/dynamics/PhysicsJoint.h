@@ -48,7 +48,8 @@ public:
     // and store M·R_Aᵀ and M·R_Bᵀ; ResetAsType forms store body-space data, and M on both sides, as given. Each
     // sets the type, clears the whole flag word (broken, solid sides, no-collision and breakable: set them after),
     // zeroes the current angles (not the slider forms), leaves the fields it does not name, and invalidates the
-    // pairs of both bodies.
+    // pairs of both bodies; unless a datum it would store (an anchor, direction, frame, angle or limit, after the
+    // world forms' conversion) is not finite, which leaves the joint as it was.
     void InitialiseBallAndSocket(const Vec3& anchor, const Vec3& direction, float maxAngle);
     void InitialiseBallAndSocketEx(const Vec3& anchorA, const Vec3& anchorB, const Vec3& directionA,
                                    const Vec3& directionB, float maxAngle);

@@ -157,11 +157,11 @@ KQ_FLAT_API int DynamicObjectIsWorldObject(KQDynamicObject* body);
 KQ_FLAT_API int DynamicObjectIsInMovingList(KQDynamicObject* body);
 
 /* ---- Motion ----------------------------------------------------------------------------------------------------
- * The velocity setters write the velocity and do not wake the body. ApplyImpulse is the class's (its angular part
- * scaled by g_fAngularImpulseScale); the linear and angular impulses act in line, only on a body in the moving
- * list that is neither movement-disabled nor of infinite mass: v += J / m, and w += L·I⁻¹ with the inverse inertia
- * in body axes, unscaled. An impulse that is not finite changes nothing. Forces are world vectors, positions world
- * points. */
+ * The velocity setters write the velocity and do not wake the body; a velocity that is not finite changes nothing.
+ * ApplyImpulse is the class's (its angular part scaled by g_fAngularImpulseScale); the linear and angular impulses
+ * act in line, only on a body in the moving list that is neither movement-disabled nor of infinite mass: v += J / m,
+ * and w += L·I⁻¹ with the inverse inertia in body axes, unscaled. An impulse that is not finite changes nothing.
+ * Forces are world vectors, positions world points. */
 KQ_FLAT_API void DynamicObjectSetToMoving(KQDynamicObject* body, int force);
 KQ_FLAT_API void DynamicObjectSetToResting(KQDynamicObject* body);
 KQ_FLAT_API void DynamicObjectSetLinearVelocity(KQDynamicObject* body, float x, float y, float z);
@@ -239,8 +239,8 @@ KQ_FLAT_API int DynamicObjectIsAllowedToCollideWith(KQDynamicObject* body, const
  * Each calls the joint's set-up of the same name, which takes world data and places it in the two bodies with
  * their current frames: a vector is three floats (a const KQVec3* in the V3 forms), an orientation three Euler
  * angles x, y, z in radians, minimum and maximum angles three floats each. A set-up clears the joint's flags, so
- * that it is whole again: set its solid sides, no-collision and breakable bits after it. JointLimitDisabled() is
- * the largest float, the limit that is never reached. */
+ * that it is whole again: set its solid sides, no-collision and breakable bits after it. An argument that is not
+ * finite leaves the joint as it was; JointLimitDisabled() is the largest float, the limit that is never reached. */
 KQ_FLAT_API void PhysicsJointInitialiseBallAndSocket(KQPhysicsJoint* joint, float px, float py, float pz, float dx,
                                                      float dy, float dz, float maxAngle);
 KQ_FLAT_API void PhysicsJointV3InitialiseBallAndSocket(KQPhysicsJoint* joint, const KQVec3* position,
