@@ -1,8 +1,10 @@
 # Subsystem 6: the flat interface. The OpenGL matrix file is chosen per build in the top-level CMakeLists.txt.
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
+    src/flat/FlatCar.cpp
     src/flat/FlatCarTemplate.cpp
     src/flat/FlatCarTemplateWheel.cpp
+    src/flat/FlatCarWheel.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
     src/flat/FlatCollisionObjectCapsule.cpp

@@ -8,7 +8,9 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatBodyPoseTest.cpp
     tests/flat/FlatBodyPropertiesTest.cpp
     tests/flat/FlatCarTemplateTest.cpp
+    tests/flat/FlatCarTest.cpp
     tests/flat/FlatCarTemplateWheelTest.cpp
+    tests/flat/FlatCarWheelTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
