@@ -15,11 +15,17 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
+    tests/dynamics/PhysicsFindCollisionsTest.cpp
     tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
     tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
     tests/dynamics/PhysicsGroupSortedTest.cpp
+    tests/dynamics/PhysicsJointBreakTest.cpp
+    tests/dynamics/PhysicsJointConstrainTest.cpp
+    tests/dynamics/PhysicsJointRowsTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
+    tests/dynamics/PhysicsNewCollisionTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
     tests/dynamics/PhysicsQueriesTest.cpp
     tests/dynamics/PhysicsRestTest.cpp
@@ -30,8 +36,11 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
+    tests/dynamics/PhysicsStaticObjectsTest.cpp
+    tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 
@@ -40,3 +49,10 @@ kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumb
 
 # The user groups count from the first CreateUserGroup of the process.
 kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFirstTest.cpp)
+
+# Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
+kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/SceneContactTest.cpp
+    tests/dynamics/SceneJointTest.cpp
+    tests/dynamics/SceneReplayTest.cpp
+)
