@@ -31,6 +31,7 @@ target_sources(kqcore PRIVATE
     src/flat/FlatPhysicsLineQueries.cpp
     src/flat/FlatPhysicsQueries.cpp
     src/flat/FlatPhysicsSettings.cpp
+    src/flat/FlatPhysicsStaticObjects.cpp
     src/flat/FlatRegisters.cpp
     src/flat/FlatScalars.cpp
     src/flat/FlatStaticObject.cpp

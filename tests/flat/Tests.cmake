@@ -15,6 +15,7 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatGroundTest.cpp
     tests/flat/FlatJointTest.cpp
     tests/flat/FlatLineListMeshTest.cpp
     tests/flat/FlatLineQueriesTest.cpp
