@@ -33,9 +33,14 @@ Mat33 Scaled(const Mat33& m, float scale)
     return scaled;
 }
 
-// The group's mass scale f and spread h from its lightest and heaviest members.
+// The group's mass scale f and spread h from its lightest and heaviest members; a group without members, which no
+// constraint can name, keeps the scale 1.
 void ChooseMassScale(const CollisionGroup& group, float& massScale, float& spread)
 {
+    massScale = 1.0f;
+    spread = 0.0f;
+    if (!group.m_pObjectList)
+        return;
     float heaviest = 0.0f;
     float lightest = k_fLargestFloat;
     for (const CollisionGroup::MemberNode* pNode = group.m_pObjectList; pNode; pNode = pNode->m_pNext)

@@ -28,6 +28,20 @@ std::vector<KernelCall>& g_calls = KQTest::KernelRecorder::s_calls;
 
 constexpr int k_nRoom = 256;
 
+// The two layer lists of a group, built in arrays of ample room.
+struct LayerArrays
+{
+    DynamicObject* bodies[k_nRoom] = {};
+    Collision* contacts[k_nRoom] = {};
+    int nBodies = -1;
+    int nContacts = -1;
+
+    void Build(KQ::Physics& physics, CollisionGroup& group)
+    {
+        physics.CreatePropagationLists(group, bodies, nBodies, k_nRoom, contacts, nContacts, k_nRoom);
+    }
+};
+
 struct Lists
 {
     std::vector<DynamicObject*> bodies;
@@ -36,14 +50,11 @@ struct Lists
 
 Lists BuildLists(KQ::Physics& physics, CollisionGroup& group)
 {
-    DynamicObject* bodies[k_nRoom];
-    Collision* contacts[k_nRoom];
-    int bodyCount = -1;
-    int contactCount = -1;
-    physics.CreatePropagationLists(group, bodies, bodyCount, k_nRoom, contacts, contactCount, k_nRoom);
+    LayerArrays arrays;
+    arrays.Build(physics, group);
     Lists lists;
-    lists.bodies.assign(bodies, bodies + bodyCount);
-    lists.contacts.assign(contacts, contacts + contactCount);
+    lists.bodies.assign(arrays.bodies, arrays.bodies + arrays.nBodies);
+    lists.contacts.assign(arrays.contacts, arrays.contacts + arrays.nContacts);
     return lists;
 }
 
@@ -213,12 +224,9 @@ TEST(LayeredImpulses, AFrozenLayerIsNotPushedBackByLaterLayers)
     Touch(*world, *p2, *p1, Vec3(0, 1.5f, 0), KQ::k_v3UnitY);
     EndFinding(*world);
     CollisionGroup& group = *p1->m_pCollisionGroup;
-    DynamicObject* bodies[k_nRoom];
-    Collision* contacts[k_nRoom];
-    int bodyCount = 0;
-    int contactCount = 0;
-    world->CreatePropagationLists(group, bodies, bodyCount, k_nRoom, contacts, contactCount, k_nRoom);
-    world->PropagateLayeredImpulses(group, bodies, bodyCount, contacts, contactCount);
+    LayerArrays lists;
+    lists.Build(*world, group);
+    world->PropagateLayeredImpulses(group, lists.bodies, lists.nBodies, lists.contacts, lists.nContacts);
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(), p1->m_v3LinearVelocity, 0.0f));
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(), p1->m_v3AngularVelocity, 0.0f));
     EXPECT_NEAR(-0.6f, p2->m_v3LinearVelocity.y, 1.0e-6f);
@@ -241,7 +249,7 @@ protected:
                                     KQ::COLLISION_FLAG_JOINT | KQ::COLLISION_FLAG_BILATERAL, { Vec3(0.1f, 1.5f, 0) });
         EndFinding(*m_world);
         m_pGroup = m_p1->m_pCollisionGroup;
-        m_world->CreatePropagationLists(*m_pGroup, m_bodies, m_nBodies, k_nRoom, m_contacts, m_nContacts, k_nRoom);
+        m_lists.Build(*m_world, *m_pGroup);
         KQTest::KernelRecorder::Install(*m_world);
     }
     void TearDown() override { g_calls.clear(); }
@@ -260,18 +268,15 @@ protected:
     Collision* m_c1 = nullptr;
     Collision* m_c2 = nullptr;
     CollisionGroup* m_pGroup = nullptr;
-    DynamicObject* m_bodies[k_nRoom] = {};
-    Collision* m_contacts[k_nRoom] = {};
-    int m_nBodies = 0;
-    int m_nContacts = 0;
+    LayerArrays m_lists;
 };
 
 // Backward, backward, forward, forward; a joint row four times over its points, a contact once.
 TEST_F(LayerSweeps, ThePlainSweepsRunBackTwiceThenForwardTwice)
 {
     ASSERT_EQ((std::vector<Collision*>{ m_c1, nullptr, m_c2, nullptr, nullptr }),
-              std::vector<Collision*>(m_contacts, m_contacts + m_nContacts));
-    m_world->PropagateCollisionsUsingPropagationList(m_bodies, m_nBodies, m_contacts, m_nContacts);
+              std::vector<Collision*>(m_lists.contacts, m_lists.contacts + m_lists.nContacts));
+    m_world->PropagateCollisionsUsingPropagationList(m_lists.bodies, m_lists.nBodies, m_lists.contacts, m_lists.nContacts);
     Collision* j0 = m_c2;
     Collision* j1 = m_c2->pNext;
     std::vector<Collision*> joint;
@@ -300,7 +305,7 @@ TEST_F(LayerSweeps, ThePlainSweepsRunBackTwiceThenForwardTwice)
 // over.
 TEST_F(LayerSweeps, TheLayeredSweepFreezesEachLayerAfterItsContacts)
 {
-    m_world->PropagateLayeredImpulses(*m_pGroup, m_bodies, m_nBodies, m_contacts, m_nContacts);
+    m_world->PropagateLayeredImpulses(*m_pGroup, m_lists.bodies, m_lists.nBodies, m_lists.contacts, m_lists.nContacts);
     std::vector<Collision*> expected = { m_c1 };
     for (int i = 0; i < 4; ++i)
     {
@@ -316,14 +321,14 @@ TEST_F(LayerSweeps, TheLayeredSweepFreezesEachLayerAfterItsContacts)
     EXPECT_TRUE(m_p1->m_nFlags & DynamicObject::DYNAMIC_OBJECT_FLAG_LAYER_FROZEN);
     EXPECT_TRUE(m_p2->m_nFlags & DynamicObject::DYNAMIC_OBJECT_FLAG_LAYER_FROZEN);
     g_calls.clear();
-    m_world->PropagateLayeredImpulses(*m_pGroup, m_bodies, m_nBodies, m_contacts, m_nContacts);
+    m_world->PropagateLayeredImpulses(*m_pGroup, m_lists.bodies, m_lists.nBodies, m_lists.contacts, m_lists.nContacts);
     EXPECT_EQ((std::vector<Collision*>{ m_c1 }), Points());     // the ground is never frozen
 }
 
 // After the solve: each layer swept twice; a joint row four times at the angular shares 0.665, 0.5, 0.335, 0.17.
 TEST_F(LayerSweeps, AfterTheSolveAJointRowIsWorkedAtFallingAngularShares)
 {
-    m_world->PropagateLayeredImpulsesAfterSolve(*m_pGroup, m_bodies, m_nBodies, m_contacts, m_nContacts);
+    m_world->PropagateLayeredImpulsesAfterSolve(*m_pGroup, m_lists.bodies, m_lists.nBodies, m_lists.contacts, m_lists.nContacts);
     const float shares[4] = { 0.665f, 0.5f, 0.335f, 0.17f };
     ASSERT_EQ(16u, g_calls.size());      // the plain ground contact takes nothing
     for (size_t i = 0; i < g_calls.size(); ++i)
@@ -360,12 +365,9 @@ TEST(LayeredImpulses, AfterTheSolveOnlyJointAndRigidFrictionRowsAreTreated)
         Touch(*world, *pA, *pGround, Vec3(0, 0.5f, 0), KQ::k_v3UnitY, c.nFlags);
         EndFinding(*world);
         CollisionGroup& group = *pA->m_pCollisionGroup;
-        DynamicObject* bodies[k_nRoom];
-        Collision* contacts[k_nRoom];
-        int bodyCount = 0;
-        int contactCount = 0;
-        world->CreatePropagationLists(group, bodies, bodyCount, k_nRoom, contacts, contactCount, k_nRoom);
-        world->PropagateLayeredImpulsesAfterSolve(group, bodies, bodyCount, contacts, contactCount);
+        LayerArrays lists;
+        lists.Build(*world, group);
+        world->PropagateLayeredImpulsesAfterSolve(group, lists.bodies, lists.nBodies, lists.contacts, lists.nContacts);
         EXPECT_EQ(c.bTreated, pA->m_v3LinearVelocity.y > -1.0f);
         EXPECT_EQ(1.0f, KQ::g_fAngularImpulseScale);
     }

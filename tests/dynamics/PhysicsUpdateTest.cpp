@@ -5,12 +5,14 @@
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/Globals.h"
 #include "kq/dynamics/ImpulseFunctions.h"
+#include "kq/dynamics/PhysicsJoint.h"
 #include "dynamics/SceneSupport.h"
 #include "dynamics/TestWorld.h"
 #include "maths/Construct.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -231,14 +233,14 @@ TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
 // then.
 TEST_F(Step, ABodyLeavingTheWorldBoxStops)
 {
-    ProbeBody* pBall = Probe(Vec3(198.5f, 0, 0));
+    ProbeBody* pBall = Probe(Vec3(98.5f, 0, 0));
     pBall->m_v3LinearVelocity = Vec3(60.0f, 0, 0);
     bool left = false;
     for (int step = 0; step < 6 && EventLog::Of('r').empty(); ++step)
     {
         m_scene->Update(1.0f / 60.0f);
         ASSERT_EQ(left, !EventLog::Of('r').empty()) << "step " << step;
-        left = pBall->m_worldAABB.m_v3Centre.x > 200.0f;
+        left = pBall->m_worldAABB.m_v3Centre.x > 100.0f;
     }
     ASSERT_EQ(1u, EventLog::Of('r').size());
     EXPECT_EQ(pBall, EventLog::Of('r')[0].pWho);
@@ -308,7 +310,7 @@ TEST_F(Step, LeavesTheWorldWideScalesAtOne)
 // step and has left it when the step returns.
 TEST(StepRemoval, ABodyRemovedInsideACallbackLeavesBeforeTheStepReturns)
 {
-    const char kinds[] = { 'U', 'V', 'c', 'p', 'r' };
+    const char kinds[] = { 'U', 'V', 'c', 'p', 'r', 'm', 'b' };
     for (char kind : kinds)
     {
         SCOPED_TRACE(kind);
@@ -328,8 +330,21 @@ TEST(StepRemoval, ABodyRemovedInsideACallbackLeavesBeforeTheStepReturns)
         ProbeBody* pOther = probe(Vec3(2, 0.499f, 0));
         if (kind == 'r')
             pOther->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_REST_REQUESTED;
+        // A resting body that a body's Update wakes, for the moving callback; a joint too weak to hold, for the
+        // broken-joint callback.
+        ProbeBody* pSleeper = probe(Vec3(-3, 0.499f, 0));
+        scene->SetDynamicObjectAtRest(pSleeper);
+        KQ::PhysicsJoint* pJoint = pOther->AddJoint(nullptr);
+        pJoint->InitialiseBallAndSocket(Vec3(2, 1.0f, 0), Vec3(0, -1, 0), FLT_MAX);
+        if (kind == 'b')
+        {
+            pJoint->m_nFlags |= KQ::PhysicsJoint::PHYSICS_JOINT_FLAG_BREAKABLE;
+            pJoint->m_fBreakForce = 1.0e-6f;
+        }
         bool removed = false;
         EventLog::s_action = [&](const Event& e) {
+            if (kind == 'm' && e.cKind == 'U' && !pSleeper->m_pMovingListNode)
+                pSleeper->SetToMoving(1);
             if (e.cKind != kind || removed)
                 return;
             scene->RemoveDynamicObject(pVictim);

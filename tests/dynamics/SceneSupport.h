@@ -1,67 +1,60 @@
 // SceneSupport.h
 //
-// Whole scenes for the step's tests, built through the public calls: a world with room for a few hundred bodies,
-// static polygon meshes (a ground, a tilted plane, a walled bin), boxes, spheres and joints, and stepping with a
-// hash of every moving body's frame. Bodies made here are held by the scene as well and given back after the world.
+// Whole scenes for the step's tests, built through the public calls: a test world with room for a few hundred
+// bodies, static polygon meshes (a ground, a tilted plane, a walled bin), boxes and spheres, and stepping with a
+// hash of every body's frame. Bodies made here are held by the scene as well and given back before the world.
 #pragma once
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsJoint.h"
+#include "dynamics/TestWorld.h"
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace KQTest
 {
-struct SceneLimits
+// Room for a few hundred bodies and a solver for the groups of the default world.
+inline WorldLimits SceneLimits()
 {
-    int nMaxNumMovingObjects = 256;
-    int nMaxNumCollisions = 4096;
-    int nMaxNumObjectPairs = 4096;
-    int nSlowSolverMaxNumCollisions = 128;
-    int nSlowSolverMaxNumObjects = 129;
-};
+    WorldLimits limits;
+    limits.nMaxNumMovingObjects = 256;
+    limits.nMaxNumCollisions = 4096;
+    limits.nMaxNumObjectPairs = 4096;
+    limits.nSlowSolverMaxNumCollisions = 128;
+    limits.nSlowSolverMaxNumObjects = 129;
+    return limits;
+}
 
-class Scene
+class Scene : public TestWorld
 {
 public:
-    explicit Scene(const SceneLimits& limits = SceneLimits())
+    explicit Scene(const WorldLimits& limits = SceneLimits())
+        : TestWorld(KQ::Physics::SPACIAL_DIVISION_TYPE_OCTREE, limits, false)
     {
-        KQ::Physics::CreateInstance();
-        m_pPhysics = KQ::Physics::s_pPhysics;
-        if (!m_pPhysics)
+        if (!Get())
             return;
-        m_pPhysics->SetWorldDimensions(KQ::AABB(KQ::Vec3(), KQ::Vec3(200, 200, 200)));
-        m_pPhysics->SetMaxNumMovingObjects(limits.nMaxNumMovingObjects);
-        m_pPhysics->SetMaxNumCollisions(limits.nMaxNumCollisions);
-        m_pPhysics->SetMaxNumObjectPairs(limits.nMaxNumObjectPairs);
-        m_pPhysics->SetSlowSolverMaxNumCollisions(limits.nSlowSolverMaxNumCollisions);
-        m_pPhysics->SetSlowSolverMaxNumObjects(limits.nSlowSolverMaxNumObjects);
-        m_pPhysics->SetupSimulation();
+        Get()->SetSpacialDivisionMaxMemory(262144);
+        Get()->SetupSimulation();
     }
+    // The scene's bodies go before the world, which still holds them.
     ~Scene()
     {
-        KQ::Physics::DestroyInstance();
         for (KQ::DynamicObject* pBody : m_bodies)
             pBody->Release();
     }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-
-    KQ::Physics* operator->() const { return m_pPhysics; }
-    KQ::Physics& operator*() const { return *m_pPhysics; }
-    KQ::Physics* Get() const { return m_pPhysics; }
 
     // A static body on a mesh, placed at the frame and added at rest.
-    KQ::DynamicObject* AddMesh(KQ::CollisionObjectAABBMesh* pMesh, const KQ::MFrame& frame = KQ::MFrame(KQ::k_m33Identity, KQ::Vec3()))
+    KQ::DynamicObject* AddMesh(KQ::CollisionObjectAABBMesh* pMesh,
+                               const KQ::MFrame& frame = KQ::MFrame(KQ::k_m33Identity, KQ::Vec3()))
     {
         KQ::DynamicObject* pBody = Keep(KQ::DynamicObject::CreateNew());
         pMesh->FinishedAddingGeometry();
         pBody->Initialise(pMesh);
         pMesh->Release();
         pBody->SetFrame(frame);
-        m_pPhysics->AddDynamicObject(pBody, false);
+        Get()->AddDynamicObject(pBody, false);
         return pBody;
     }
 
@@ -111,7 +104,7 @@ public:
         KQ::DynamicObject* pBody = Keep(KQ::DynamicObject::CreateNew());
         pBody->InitialiseAsABox(KQ::AABB(KQ::Vec3(), halfExtent));
         pBody->SetPosition(centre);
-        m_pPhysics->AddDynamicObject(pBody, moving);
+        Get()->AddDynamicObject(pBody, moving);
         return pBody;
     }
 
@@ -120,14 +113,14 @@ public:
         KQ::DynamicObject* pBody = Keep(KQ::DynamicObject::CreateNew());
         pBody->InitialiseAsASphere(KQ::Vec3(), radius);
         pBody->SetPosition(centre);
-        m_pPhysics->AddDynamicObject(pBody, moving);
+        Get()->AddDynamicObject(pBody, moving);
         return pBody;
     }
 
     void Step(int steps, float dt = 1.0f / 60.0f)
     {
         for (int i = 0; i < steps; ++i)
-            m_pPhysics->Update(dt);
+            Get()->Update(dt);
     }
 
     // FNV-1a over the bits of the frame and velocities of every body in the world, in body-list order.
@@ -139,7 +132,7 @@ public:
             for (size_t i = 0; i < size; ++i)
                 hash = (hash ^ pBytes[i]) * 1099511628211ull;
         };
-        for (const KQ::Physics::DynamicObjectNode* pNode = m_pPhysics->m_dynamicObjectList.m_pHead; pNode;
+        for (const KQ::Physics::DynamicObjectNode* pNode = Get()->m_dynamicObjectList.m_pHead; pNode;
              pNode = pNode->m_pNext)
         {
             const KQ::DynamicObject* pBody = pNode->m_pObject;
@@ -161,7 +154,6 @@ private:
         return pBody;
     }
 
-    KQ::Physics* m_pPhysics = nullptr;
     std::vector<KQ::DynamicObject*> m_bodies;
 };
 } // namespace KQTest

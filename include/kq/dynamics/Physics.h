@@ -495,7 +495,8 @@ public:
     struct SolverPathCounts
     {
         unsigned int m_nMatrix;         // the matrix solution held
-        unsigned int m_nFast;           // sent to the iterative path before any solve: flagged fast or too large
+        unsigned int m_nFast;           // sent to the iterative path before any solve: flagged fast or too large (a
+                                        // group that fell back in the first pass is flagged for the second)
         unsigned int m_nFallback;       // the solve failed or gained energy: solved again iteratively
     };
 
