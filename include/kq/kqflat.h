@@ -19,3 +19,5 @@
 #include "kq/flat/FlatGeometry.h"
 #include "kq/flat/FlatHandles.h"
 #include "kq/flat/FlatShapes.h"
+#include "kq/flat/FlatBodies.h"
+#include "kq/flat/FlatVehicles.h"

@@ -5,6 +5,12 @@
 
 namespace KQ
 {
+namespace
+{
+// An axis contact over a face whose normal is this close to the face's also counts as a face contact.
+constexpr float k_fFaceAlignment = 0.95f;
+} // namespace
+
 bool FlatFace::InitialiseFromPolygon(const CollisionObjectCachedPolyData::Polygon& polygon)
 {
     m_pPolygon = &polygon;
@@ -84,5 +90,29 @@ void FlatFace::CoverVertex(int k) const
 {
     if (m_pPolygon != nullptr)
         AddCoveredVertex(GetPosition(k), 0);
+}
+
+void HandOffAxisEdgeContact(const FlatFace& face, int k, int list, const Vec3& position, const Vec3& contactNormal,
+                            float time, float depth, CollisionCallData* callData)
+{
+    const Vec3& faceNormal = face.GetNormal();
+    const Vec3& edgeNormal = face.GetCorner(k).v3EdgeNormal;
+    if (face.IsPolygon())
+    {
+        if (Dot(contactNormal, edgeNormal) < 0.0f)
+        {
+            face.QueueEdgeContact(k, list, position, contactNormal, time, depth, callData);
+            return;
+        }
+        face.CoverEdge(k, list);
+        if (Dot(contactNormal, faceNormal) > k_fFaceAlignment)
+            face.ReportContact(position, faceNormal, time, depth, callData);
+        return;
+    }
+    const Vec3 normal = Dot(contactNormal, faceNormal) < 0.0f ? -contactNormal : contactNormal;
+    if (Dot(normal, edgeNormal) < 0.0f)
+        face.ReportContact(position, normal, time, depth, callData);
+    else if (Dot(normal, faceNormal) > k_fFaceAlignment)
+        face.ReportContact(position, faceNormal, time, depth, callData);
 }
 } // namespace KQ

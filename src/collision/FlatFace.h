@@ -67,6 +67,44 @@ private:
     const CollisionObjectCachedPolyData::Polygon* m_pPolygon = nullptr;     // null for a convex face
     Corner m_convexCorners[k_nMaxCorners];
 };
+// The face of the convex with the largest score(normal, first corner), the first on ties; -1 without faces.
+template <class Score>
+int ChooseConvexFace(const CollisionObjectConvex::Data& data, Score score)
+{
+    int best = -1;
+    float bestScore = 0.0f;
+    for (int face = 0; face < data.GetNumPolygons(); ++face)
+    {
+        const Vec3& firstCorner = data.av3Vertices[data.GetPolygonVertex(face, 0).nVertex];
+        const float value = score(data.GetPolygon(face).v3Normal, firstCorner);
+        if (best < 0 || value > bestScore)
+        {
+            best = face;
+            bestScore = value;
+        }
+    }
+    return best;
+}
+
+// The face whose plane the two points (an axis's ends) both lie farthest in front of: the largest of the smaller
+// of their two distances from it.
+inline int ChooseConvexFaceAbove(const CollisionObjectConvex::Data& data, const Vec3& p0, const Vec3& p1)
+{
+    return ChooseConvexFace(data, [&](const Vec3& normal, const Vec3& firstCorner)
+                            {
+                                const float d0 = Dot(p0 - firstCorner, normal);
+                                const float d1 = Dot(p1 - firstCorner, normal);
+                                return d0 < d1 ? d0 : d1;
+                            });
+}
+
+// Where an axis touches edge k, normal from the edge towards the axis: a polygon queues it as an edge contact in
+// the list when it leans out across the edge, else covers the edge in the list and, for a normal close to the
+// face's, reports a face contact; a convex face first turns the normal to the face's side, then reports it the
+// same way at once.
+void HandOffAxisEdgeContact(const FlatFace& face, int k, int list, const Vec3& position, const Vec3& contactNormal,
+                            float time, float depth, CollisionCallData* callData);
+
 // The frame of a round-shape test against the polygon cache (object B): the polygon contact filter cleared, then
 // testFace(face) on every cached polygon in cache order, then the filter flushed. A polygon of more corners than a
 // face may have is passed over.

@@ -4,6 +4,8 @@
 // cells here; a cell whose test is not written yet holds null, already with its flag, and tests nothing.
 #include "kq/collision/PairTest.h"
 #include "kq/collision/ConvexPairTests.h"
+#include "kq/collision/CylinderFaceTests.h"
+#include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/LineListPairTests.h"
 #include "kq/collision/SphereCapsuleFaceTests.h"
 #include "kq/collision/SphereCapsulePairTests.h"
@@ -39,7 +41,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // convex, sphere
     Swapped(TestSphereAgainstConvex),
     // convex, cylinder
-    Swapped(nullptr),
+    Swapped(TestCylinderAgainstConvex),
     // line list, convex
     Direct(TestLineListAgainstConvex),
     // line list, line list
@@ -59,7 +61,7 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // capsule, sphere
     Swapped(TestSphereAgainstCapsule),
     // capsule, cylinder
-    Direct(nullptr),
+    Direct(TestCapsuleAgainstCylinder),
     // sphere, convex
     Direct(TestSphereAgainstConvex),
     // sphere, line list
@@ -69,17 +71,17 @@ const PairTestEntry g_simplePairTestTable[k_nNumSimpleTypes * k_nNumSimpleTypes]
     // sphere, sphere
     Direct(TestSphereAgainstSphere),
     // sphere, cylinder
-    Direct(nullptr),
+    Direct(TestSphereAgainstCylinder),
     // cylinder, convex
-    Direct(nullptr),
+    Direct(TestCylinderAgainstConvex),
     // cylinder, line list
     Direct(TestCylinderAgainstLineList),
     // cylinder, capsule
-    Swapped(nullptr),
+    Swapped(TestCapsuleAgainstCylinder),
     // cylinder, sphere
-    Swapped(nullptr),
+    Swapped(TestSphereAgainstCylinder),
     // cylinder, cylinder
-    Direct(nullptr),
+    Direct(TestCylinderAgainstCylinder),
 };
 
 // Each part's type against the cached polygons (object B), one entry under its comment as above.
@@ -94,6 +96,6 @@ const PairTestFunction g_simpleVsPolygonsTestTable[k_nNumSimpleTypes] =
     // sphere
     TestSphereAgainstPolygons,
     // cylinder
-    nullptr,
+    TestCylinderAgainstPolygons,
 };
 } // namespace KQ

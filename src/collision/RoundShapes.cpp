@@ -13,13 +13,16 @@ float GetShapeAxis(const Vec3& pointA, const Vec3& pointB, Vec3& axis)
     return length;
 }
 
+const Vec3& GetCrossReference(const Vec3& axis)
+{
+    if (fabsf(axis.z) < fabsf(axis.x) && fabsf(axis.z) < fabsf(axis.y))
+        return k_v3UnitZ;
+    return fabsf(axis.x) > fabsf(axis.y) ? k_v3UnitY : k_v3UnitX;
+}
+
 Mat33 RotateAxialInertia(const Vec3& axis, float transverse, float axial)
 {
-    // The reference axis is one along which the shape's axis is short, so that the cross product below is long.
-    const Vec3& reference = fabsf(axis.z) < fabsf(axis.x) && fabsf(axis.z) < fabsf(axis.y) ? k_v3UnitZ
-                            : fabsf(axis.x) > fabsf(axis.y)                                 ? k_v3UnitY
-                                                                                            : k_v3UnitX;
-    const Vec3 u = GetNormalised(Cross(axis, reference));
+    const Vec3 u = GetNormalised(Cross(axis, GetCrossReference(axis)));
     const Mat33 rotation(u, Cross(axis, u), axis);
     const float diagonal[3] = { transverse, transverse, axial };
     Mat33 inertia;

@@ -1,8 +1,8 @@
 // RoundShapes.h
 //
-// What the capsule and the cylinder share: the unit axis between their end points and the turn of an inertia
-// tensor from axis-aligned form onto that axis; and what the sphere, capsule and cylinder line tests share: the
-// rule by which a candidate hit replaces the one a record holds.
+// What the capsule and the cylinder share: the unit axis between their end points, a direction across it and the
+// turn of an inertia tensor from axis-aligned form onto that axis; and what the sphere, capsule and cylinder line
+// tests share: the rule by which a candidate hit replaces the one a record holds.
 #pragma once
 #include "kq/collision/Collision.h"
 #include "kq/maths/Mat33.h"
@@ -19,6 +19,10 @@ constexpr float k_fOneTwelfth = 0.083333336f;
 // Writes the unit axis from pointA to pointB and returns the distance between them. Coincident end points have no
 // axis of their own: the axis is then z, which keeps boxes and inertia finite.
 float GetShapeAxis(const Vec3& pointA, const Vec3& pointB, Vec3& axis);
+
+// A coordinate axis along which the unit axis is short, so that its cross product with the axis is long: z when
+// |axis.z| is below both other components, else y when |axis.x| > |axis.y|, else x.
+const Vec3& GetCrossReference(const Vec3& axis);
 
 // The inertia diag(transverse, transverse, axial) of a shape whose local z axis is its axis, turned onto the
 // unit axis: Rᵀ·I·R, with R the rotation whose rows are u, axis × u and axis.

@@ -1,6 +1,7 @@
 # Subsystem 2: collision geometry.
 target_sources(kqcore PRIVATE
     src/collision/AABBTree.cpp
+    src/collision/CapsuleCylinderPairTest.cpp
     src/collision/Collision.cpp
     src/collision/CollisionObject.cpp
     src/collision/CollisionObjectAABBMesh.cpp
@@ -20,14 +21,23 @@ target_sources(kqcore PRIVATE
     src/collision/ConvexHullPointAttempt.cpp
     src/collision/ConvexPairTests.cpp
     src/collision/ConvexPolygonTests.cpp
+    src/collision/CylinderCylinderPairTest.cpp
+    src/collision/CylinderFace.cpp
+    src/collision/CylinderFaceSwept.cpp
+    src/collision/CylinderFaceTests.cpp
+    src/collision/DiscContacts.cpp
+    src/collision/DiscGeometry.cpp
     src/collision/FlatFace.cpp
     src/collision/LineListPairTests.cpp
     src/collision/NarrowPhase.cpp
     src/collision/NarrowPhaseWorld.cpp
     src/collision/PairTestTables.cpp
     src/collision/PolygonContactFilter.cpp
+    src/collision/PolynomialSolvers.cpp
+    src/collision/QuarterTorus.cpp
     src/collision/RoundShapes.cpp
     src/collision/SphereCapsuleFaceTests.cpp
     src/collision/SphereCapsulePairTests.cpp
+    src/collision/SphereCylinderPairTest.cpp
     src/collision/SphereFace.cpp
 )

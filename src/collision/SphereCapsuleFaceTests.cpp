@@ -18,8 +18,6 @@ constexpr int k_nSecondEndEdgeList = 2;
 constexpr int k_nAxisEdgeList = 0;
 // An axis and an edge nearer than about 0.001 (squared) give no direction: the face's normal stands in.
 constexpr float k_fAxisEdgeCoincidentSqrd = 1.0000001e-6f;
-// An axis contact over a face whose normal is this close to the face's also counts as a face contact.
-constexpr float k_fFaceAlignment = 0.95f;
 
 // A capsule in B's space over the step: its axis ends at the start (a0, a1) and at the end (b0, b1).
 struct CapsuleMotion
@@ -52,33 +50,6 @@ void TestAxisThroughFace(const FlatFace& face, const CapsuleMotion& capsule, Col
         face.ReportContact(crossing, normal, 0.0f, capsule.fRadius, callData);
 }
 
-// Where the axis touches edge k, normal from the edge towards the axis: a polygon queues it as an edge contact
-// when it leans out across the edge, else covers the edge and, for a normal close to the face's, reports a face
-// contact; a convex face first turns the normal to the face's side, then reports it the same way at once.
-void HandOffAxisEdgeContact(const FlatFace& face, int k, const Vec3& position, const Vec3& contactNormal,
-                            float time, float depth, CollisionCallData* callData)
-{
-    const Vec3& faceNormal = face.GetNormal();
-    const Vec3& edgeNormal = face.GetCorner(k).v3EdgeNormal;
-    if (face.IsPolygon())
-    {
-        if (Dot(contactNormal, edgeNormal) < 0.0f)
-        {
-            face.QueueEdgeContact(k, k_nAxisEdgeList, position, contactNormal, time, depth, callData);
-            return;
-        }
-        face.CoverEdge(k, k_nAxisEdgeList);
-        if (Dot(contactNormal, faceNormal) > k_fFaceAlignment)
-            face.ReportContact(position, faceNormal, time, depth, callData);
-        return;
-    }
-    const Vec3 normal = Dot(contactNormal, faceNormal) < 0.0f ? -contactNormal : contactNormal;
-    if (Dot(normal, edgeNormal) < 0.0f)
-        face.ReportContact(position, normal, time, depth, callData);
-    else if (Dot(normal, faceNormal) > k_fFaceAlignment)
-        face.ReportContact(position, faceNormal, time, depth, callData);
-}
-
 // The axis against each edge: nearer than the radius at the start pose, else its first touch over the step.
 void TestAxisAgainstEdges(const FlatFace& face, const CapsuleMotion& capsule, CollisionCallData* callData)
 {
@@ -108,7 +79,7 @@ void TestAxisAgainstEdges(const FlatFace& face, const CapsuleMotion& capsule, Co
         {
             continue;
         }
-        HandOffAxisEdgeContact(face, k, position, normal, time, depth, callData);
+        HandOffAxisEdgeContact(face, k, k_nAxisEdgeList, position, normal, time, depth, callData);
     }
 }
 
@@ -163,24 +134,6 @@ void TestCapsuleAgainstFace(const FlatFace& face, const CapsuleMotion& capsule, 
     TestCornersAgainstAxis(face, capsule, handledCorners, callData);
 }
 
-// The face of the convex with the largest score(normal, first corner), the first on ties; -1 without faces.
-template <class Score>
-int ChooseConvexFace(const CollisionObjectConvex::Data& data, Score score)
-{
-    int best = -1;
-    float bestScore = 0.0f;
-    for (int face = 0; face < data.GetNumPolygons(); ++face)
-    {
-        const Vec3& firstCorner = data.av3Vertices[data.GetPolygonVertex(face, 0).nVertex];
-        const float value = score(data.GetPolygon(face).v3Normal, firstCorner);
-        if (best < 0 || value > bestScore)
-        {
-            best = face;
-            bestScore = value;
-        }
-    }
-    return best;
-}
 } // namespace
 
 void TestSphereAgainstPolygons(const MFrame& start, const MFrame& end, CollisionCallData* callData)
@@ -225,12 +178,7 @@ void TestCapsuleAgainstConvex(const MFrame& start, const MFrame& end, CollisionC
     if (convex.pData == nullptr)
         return;
     const CapsuleMotion motion = GetCapsuleMotion(capsule, start, end, callData->m_bMoving);
-    const int best = ChooseConvexFace(*convex.pData, [&](const Vec3& normal, const Vec3& firstCorner)
-                                      {
-                                          const float u = Dot(motion.v3StartA - firstCorner, normal);
-                                          const float w = Dot(motion.v3StartB - firstCorner, normal);
-                                          return u < w ? u : w;
-                                      });
+    const int best = ChooseConvexFaceAbove(*convex.pData, motion.v3StartA, motion.v3StartB);
     FlatFace face;
     if (best < 0 || !face.InitialiseFromConvex(*convex.pData, best))
         return;

@@ -221,6 +221,7 @@ void Physics::Finalise()
         RemoveNow(m_dynamicObjectList.m_pHead);
     DropMovingListPool();
     DropSpaceDivision();
+    ReleaseStaticObjects();
     if (m_pCachedPolyData)
     {
         m_pCachedPolyData->Release();

@@ -158,7 +158,7 @@ void WakeOnImpact(Physics& physics, DynamicObject& a, DynamicObject& b)
 void Store(Physics& physics, DynamicObjectPair* pPair, const Collision& collision)
 {
     CollisionGroupMgr* pMgr = physics.m_pCollisionGroupMgr;
-    if (!pPair || !pMgr)
+    if (!pPair || !pMgr || !physics.m_pGlobals)
         return;
     Collision* pHead = pMgr->AddCollision(*pPair, collision);
     if (!pHead)

@@ -135,8 +135,27 @@ void HandOverSquareSocketRows(JointRowSet& rows)
                            (joint.m_minAngles.y - twist) * rows.m_fLever);
 }
 
-// Each Euler angle with a bound: two limit rows when its bounds differ, else an equality row appended for the
-// caller. The angles are carried from step to step in m_currentAngles, so that a bound near ±π does not jump.
+namespace
+{
+// One Euler angle's rows at the point: with distinct bounds a limit row along minNormal against the lower bound and
+// one the other way against the upper, handed over one by one; with equal bounds an equality row along
+// equalityNormal, appended for the caller.
+void HandOverBoundRows(JointRowSet& rows, unsigned int limitType, JointRowChain& equalities, const Vec3& point,
+                       const Vec3& minNormal, const Vec3& equalityNormal, float angle, float low, float high)
+{
+    const float angular = rows.m_fLever * k_f2PI;
+    if (low < high)
+    {
+        rows.HandOverAlone(limitType, point, minNormal, (low - angle) * angular);
+        rows.HandOverAlone(limitType, point, -minNormal, (angle - high) * angular);
+    }
+    else
+        equalities.Append(rows.Row(COLLISION_TYPE_JOINT, point, equalityNormal, (low - angle) * angular));
+}
+} // namespace
+
+// Each Euler angle with a bound, z, then x, then y. The angles are carried from step to step in m_currentAngles, so
+// that a bound near ±π does not jump.
 void HandOverAngleRows(JointRowSet& rows, unsigned int limitType, JointRowChain& equalities)
 {
     PhysicsJoint& joint = rows.m_joint;
@@ -146,55 +165,22 @@ void HandOverAngleRows(JointRowSet& rows, unsigned int limitType, JointRowChain&
     measured.Initialise(RelativeOrientation(rows));
     joint.m_currentAngles.UpdateTo(measured);
     const EulerAngles& angles = joint.m_currentAngles;
-    const float angular = rows.m_fLever * k_f2PI;
+    const EulerAngles& low = joint.m_minAngles;
+    const EulerAngles& high = joint.m_maxAngles;
     const Vec3& pB = rows.m_v3PB;
+    const float lever = rows.m_fLever;
 
-    const float minZ = joint.m_minAngles.z;
-    const float maxZ = joint.m_maxAngles.z;
-    if (maxZ != k_fNoJointLimit)
-    {
-        const Vec3 point = pB + rb[0] * rows.m_fLever;
-        if (minZ < maxZ)
-        {
-            rows.HandOverAlone(limitType, point, -rb[1], (minZ - angles.z) * angular);
-            rows.HandOverAlone(limitType, point, rb[1], (angles.z - maxZ) * angular);
-        }
-        else
-            equalities.Append(rows.Row(COLLISION_TYPE_JOINT, point, -rb[1], (minZ - angles.z) * angular));
-    }
-
-    const float minX = joint.m_minAngles.x;
-    const float maxX = joint.m_maxAngles.x;
+    if (high.z != k_fNoJointLimit)
+        HandOverBoundRows(rows, limitType, equalities, pB + rb[0] * lever, -rb[1], -rb[1], angles.z, low.z, high.z);
     const Vec3 v = Cross(Cross(ra[1], rb[2]), rb[2]);
-    if (maxX != k_fNoJointLimit && v.GetMagnitudeSqrd() > k_fParallelSqrd)
+    if (high.x != k_fNoJointLimit && v.GetMagnitudeSqrd() > k_fParallelSqrd)
     {
         const Vec3 unit = GetNormalised(v);
-        const Vec3 point = pB + rb[2] * rows.m_fLever;
-        if (minX < maxX)
-        {
-            rows.HandOverAlone(limitType, point, unit, (minX - angles.x) * angular);
-            rows.HandOverAlone(limitType, point, -unit, (angles.x - maxX) * angular);
-        }
-        else
-            equalities.Append(rows.Row(COLLISION_TYPE_JOINT, point, unit, (minX - angles.x) * angular));
+        HandOverBoundRows(rows, limitType, equalities, pB + rb[2] * lever, unit, unit, angles.x, low.x, high.x);
     }
-
-    const float minY = joint.m_minAngles.y;
-    const float maxY = joint.m_maxAngles.y;
-    if (maxY != k_fNoJointLimit)
-    {
-        const Vec3 point = pB + ra[0] * rows.m_fLever;
-        if (minY < maxY)
-        {
-            rows.HandOverAlone(limitType, point, -ra[2], (minY - angles.y) * angular);
-            rows.HandOverAlone(limitType, point, ra[2], (angles.y - maxY) * angular);
-        }
-        else
-        {
-            const bool zFixed = maxZ <= minZ;
-            equalities.Append(
-                rows.Row(COLLISION_TYPE_JOINT, point, zFixed ? -rb[2] : -ra[2], (minY - angles.y) * angular));
-        }
-    }
+    // A fixed y angle's equality row follows B's z axis when the z angle is fixed too.
+    if (high.y != k_fNoJointLimit)
+        HandOverBoundRows(rows, limitType, equalities, pB + ra[0] * lever, -ra[2], high.z <= low.z ? -rb[2] : -ra[2],
+                          angles.y, low.y, high.y);
 }
 } // namespace KQ

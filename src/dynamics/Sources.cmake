@@ -38,6 +38,7 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSeparatingSpeed.cpp
     src/dynamics/PhysicsSetup.cpp
     src/dynamics/PhysicsSolver.cpp
+    src/dynamics/PhysicsStaticObjects.cpp
     src/dynamics/PhysicsSolverConstraintMgr.cpp
     src/dynamics/PhysicsSolverDense.cpp
     src/dynamics/PhysicsSolverJacobian.cpp

@@ -1,13 +1,15 @@
 // OpenGlMatrix.cpp
 //
-// The x86-64 build: the host's current OpenGL context receives the matrix.
+// The x86-64 build: the host's current OpenGL context receives the frame, through gF16.
 #include "flat/OpenGlMatrix.h"
+#include "kq/kqflat.h"
 #include <GL/gl.h>
 
 namespace KQ
 {
-void MultOpenGlMatrix(const float* pMatrix)
+void MultOpenGlMatrix(const MFrame& frame)
 {
-    glMultMatrixf(pMatrix);
+    frame.GetOpenGlMatrix(gF16);
+    glMultMatrixf(gF16);
 }
 } // namespace KQ

@@ -1,10 +1,12 @@
 // OpenGlMatrix.h
 //
-// The one platform call of the library: multiply the current OpenGL matrix by 16 floats in OpenGL order. The
-// x86-64 build calls glMultMatrixf; the i386 build has no OpenGL and does nothing.
+// The one platform call of the library: multiply the host's current OpenGL matrix by a frame. The x86-64 build
+// writes the frame into gF16 in OpenGL order and calls glMultMatrixf(gF16); the i386 build has no OpenGL and does
+// nothing at all, gF16 included.
 #pragma once
+#include "kq/maths/MFrame.h"
 
 namespace KQ
 {
-void MultOpenGlMatrix(const float* pMatrix);
+void MultOpenGlMatrix(const MFrame& frame);
 }

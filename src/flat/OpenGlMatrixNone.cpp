@@ -1,11 +1,11 @@
 // OpenGlMatrixNone.cpp
 //
-// The i386 build has no OpenGL: the matrix goes nowhere.
+// The i386 build has no OpenGL: the frame goes nowhere, and gF16 is not written.
 #include "flat/OpenGlMatrix.h"
 
 namespace KQ
 {
-void MultOpenGlMatrix(const float*)
+void MultOpenGlMatrix(const MFrame&)
 {
 }
 } // namespace KQ

@@ -1,6 +1,8 @@
 # Subsystem 6: the flat interface. The OpenGL matrix file is chosen per build in the top-level CMakeLists.txt.
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
+    src/flat/FlatCarTemplate.cpp
+    src/flat/FlatCarTemplateWheel.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
     src/flat/FlatCollisionObjectCapsule.cpp
@@ -10,10 +12,19 @@ target_sources(kqcore PRIVATE
     src/flat/FlatCollisionObjectLineList.cpp
     src/flat/FlatCollisionObjectSphere.cpp
     src/flat/FlatConvert.cpp
+    src/flat/FlatDynamicObject.cpp
+    src/flat/FlatDynamicObjectJoints.cpp
+    src/flat/FlatDynamicObjectLines.cpp
+    src/flat/FlatDynamicObjectMotion.cpp
+    src/flat/FlatDynamicObjectPose.cpp
+    src/flat/FlatDynamicObjectProperties.cpp
     src/flat/FlatGeometry.cpp
     src/flat/FlatMat33.cpp
     src/flat/FlatMFrame.cpp
+    src/flat/FlatPhysicsJoint.cpp
+    src/flat/FlatPhysicsJointAccessors.cpp
     src/flat/FlatRegisters.cpp
     src/flat/FlatScalars.cpp
+    src/flat/FlatStaticObject.cpp
     src/flat/FlatVec3.cpp
 )

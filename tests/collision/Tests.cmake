@@ -10,6 +10,11 @@ kq_add_test_program(kqtests_collision
     tests/collision/CollisionTest.cpp
     tests/collision/ConvexHullTest.cpp
     tests/collision/ConvexPairTestsTest.cpp
+    tests/collision/CylinderBruteForceTest.cpp
+    tests/collision/CylinderFaceTestsTest.cpp
+    tests/collision/CylinderPairTestsTest.cpp
+    tests/collision/DiscContactsTest.cpp
+    tests/collision/DiscGeometryTest.cpp
     tests/collision/FaceTestDispatchTest.cpp
     tests/collision/LineListPairTestsTest.cpp
     tests/collision/NarrowPhaseMeshTest.cpp
@@ -17,6 +22,8 @@ kq_add_test_program(kqtests_collision
     tests/collision/NarrowPhaseWorldTest.cpp
     tests/collision/PairTestTablesTest.cpp
     tests/collision/PolygonContactFilterTest.cpp
+    tests/collision/PolynomialSolversTest.cpp
+    tests/collision/QuarterTorusTest.cpp
     tests/collision/RoundShapesTest.cpp
     tests/collision/ShapeMathsTest.cpp
     tests/collision/SphereCapsuleFaceTestsTest.cpp

@@ -1,9 +1,11 @@
 // BodyTestSupport.h
 //
-// Small helpers of the body tests: a turn about any axis, finiteness of a tensor, and seeded random vectors,
-// rotations and frames (std::mt19937, so that every run draws the same trials).
+// Small helpers of the body tests: a turn about any axis, finiteness of a tensor, a compound with probe lines, and
+// seeded random vectors, rotations and frames (std::mt19937, so that every run draws the same trials).
 #pragma once
 #include "kq/maths/MFrame.h"
+#include "kq/collision/CollisionObjectCombo.h"
+#include "kq/collision/CollisionObjectLineList.h"
 #include <cmath>
 #include <random>
 
@@ -24,6 +26,22 @@ inline bool IsFiniteMat33(const KQ::Mat33& m)
             return false;
     }
     return true;
+}
+
+// A compound of a unit sphere at the origin and a line list of `lines` (at most 8) probe lines, each from (i, 0, 0)
+// down to (i, -2, 0); the caller holds its one reference.
+inline KQ::CollisionObjectCombo* NewProbedCombo(int lines)
+{
+    const KQ::Vec3 points[16] = { { 0, 0, 0 }, { 0, -2, 0 }, { 1, 0, 0 }, { 1, -2, 0 }, { 2, 0, 0 }, { 2, -2, 0 },
+                                  { 3, 0, 0 }, { 3, -2, 0 }, { 4, 0, 0 }, { 4, -2, 0 }, { 5, 0, 0 }, { 5, -2, 0 },
+                                  { 6, 0, 0 }, { 6, -2, 0 }, { 7, 0, 0 }, { 7, -2, 0 } };
+    KQ::CollisionObjectCombo* pCombo = KQ::CollisionObjectCombo::CreateNew();
+    pCombo->InitialiseAsASphere(KQ::Vec3(), 1.0f);
+    KQ::CollisionObjectLineList* pLines = KQ::CollisionObjectLineList::CreateNew();
+    pLines->Initialise(points, lines);
+    pCombo->AddCollisionObject(pLines);
+    pLines->Release();
+    return pCombo;
 }
 
 class RandomMotion

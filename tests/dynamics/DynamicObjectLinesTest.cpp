@@ -24,20 +24,6 @@ using KQTest::Turn;
 
 constexpr float k_fPi = 3.14159265f;
 
-// A compound of a sphere and a line list of `lines` vertical probe lines.
-KQ::CollisionObjectCombo* NewProbedCombo(int lines)
-{
-    const KQ::Vec3 points[8] = { { 0, 0, 0 }, { 0, -2, 0 }, { 1, 0, 0 }, { 1, -2, 0 },
-                                 { 2, 0, 0 }, { 2, -2, 0 }, { 3, 0, 0 }, { 3, -2, 0 } };
-    KQ::CollisionObjectCombo* pCombo = KQ::CollisionObjectCombo::CreateNew();
-    pCombo->InitialiseAsASphere(KQ::Vec3(), 1.0f);
-    KQ::CollisionObjectLineList* pLines = KQ::CollisionObjectLineList::CreateNew();
-    pLines->Initialise(points, lines);
-    pCombo->AddCollisionObject(pLines);
-    pLines->Release();
-    return pCombo;
-}
-
 KQ::CollisionObjectLineList& LinesOf(const DynamicObject& body)
 {
     return *static_cast<KQ::CollisionObjectCombo*>(body.m_pCollisionObject)->pLineList;
@@ -140,7 +126,7 @@ TEST(DynamicObjectPlacement, TheLineTestAnswersInWorldSpace)
 
 TEST(DynamicObjectLines, FreshRecordsHoldNoHit)
 {
-    Held<KQ::CollisionObjectCombo> combo(NewProbedCombo(3));
+    Held<KQ::CollisionObjectCombo> combo(KQTest::NewProbedCombo(3));
     Held<DynamicObject> body(DynamicObject::CreateNew());
     body->Initialise(combo.Get());
     ASSERT_EQ(3, body->m_lineIntersections.GetCount());
@@ -161,7 +147,7 @@ class LineRecords : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_combo = NewProbedCombo(2);
+        m_combo = KQTest::NewProbedCombo(2);
         m_body = DynamicObject::CreateNew();
         m_body->Initialise(m_combo);
         m_ground = DynamicObject::CreateNew();

@@ -2,6 +2,7 @@
 // them back, and freeing the contacts of resting ones.
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/DynamicObjectPair.h"
+#include "kq/dynamics/PhysicsJoint.h"
 #include "dynamics/PairWorld.h"
 #include "support/Held.h"
 #include <gtest/gtest.h>
@@ -234,3 +235,46 @@ TEST(DynamicObjectPairs, OnPairReleasedCountsOneDownAndMovementChangesLeavePairs
     EXPECT_TRUE(world.CheckManager());
 }
 } // namespace
+
+// Which joint operations invalidate whose pairs: AddJoint only the owner's, a set-up both bodies', RemoveJoint
+// through its owner both bodies' and through another body nobody's.
+TEST(DynamicObjectPairs, JointOperationsInvalidateThePairsOfTheBodiesTheyChange)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bOwnerPair;                // the pair of A with its third body is invalidated
+        bool bPartnerPair;              // the pair of B with its third body is invalidated
+    };
+    const Case k_cases[] = {
+        { "AddJoint", true, false },
+        { "set-up", true, true },
+        { "RemoveJoint through the owner", true, true },
+        { "RemoveJoint through another body", false, false },
+    };
+    for (int c = 0; c < 4; ++c)
+    {
+        SCOPED_TRACE(k_cases[c].pName);
+        PairWorld world;
+        DynamicObject* pA = world.AddBody();
+        DynamicObject* pB = world.AddBody(true, KQ::Vec3(3, 0, 0));
+        DynamicObject* pOther = world.AddBody(true, KQ::Vec3(0, 3, 0));
+        DynamicObjectPair* pAOther = world.Pair(*pA, *pOther);
+        DynamicObjectPair* pBOther = world.Pair(*pB, *pOther);
+        KQ::PhysicsJoint* pJoint = pA->AddJoint(pB);
+        ASSERT_NE(nullptr, pJoint);
+        if (c > 0)
+        {
+            pAOther->m_nFlags &= ~k_nInvalidated;
+            pBOther->m_nFlags &= ~k_nInvalidated;
+        }
+        if (c == 1)
+            pJoint->InitialiseBallAndSocket(KQ::Vec3(1.5f, 0, 0), KQ::Vec3(1, 0, 0), 0.0f);
+        else if (c == 2)
+            pA->RemoveJoint(pJoint);
+        else if (c == 3)
+            pB->RemoveJoint(pJoint);
+        EXPECT_EQ(k_cases[c].bOwnerPair, (pAOther->m_nFlags & k_nInvalidated) != 0);
+        EXPECT_EQ(k_cases[c].bPartnerPair, (pBOther->m_nFlags & k_nInvalidated) != 0);
+    }
+}

@@ -27,24 +27,6 @@ using KQTest::TestWorld;
 constexpr unsigned int k_nGhost = DynamicObject::DYNAMIC_OBJECT_FLAG_GHOST;
 constexpr unsigned int k_nNoCollision = DynamicObject::DYNAMIC_OBJECT_FLAG_COLLISION_DISABLED;
 
-// A floor body on a mesh from −40 to 40 in x and z at y = −5, as static geometry carries it.
-DynamicObject* NewFloor()
-{
-    KQ::CollisionObjectAABBMesh* pMesh = KQ::CollisionObjectAABBMesh::CreateNew();
-    pMesh->Initialise(4, 1, 4);
-    pMesh->AddVertex(Vec3(-40, -5, -40));
-    pMesh->AddVertex(Vec3(40, -5, -40));
-    pMesh->AddVertex(Vec3(40, -5, 40));
-    pMesh->AddVertex(Vec3(-40, -5, 40));
-    const int indices[4] = { 0, 1, 2, 3 };
-    pMesh->AddPolygon(4, indices, 0);
-    pMesh->FinishedAddingGeometry();
-    DynamicObject* pFloor = DynamicObject::CreateNew();
-    pFloor->Initialise(pMesh);
-    pMesh->Release();
-    return pFloor;
-}
-
 // Which bodies a query with the flags may test.
 bool Admits(const DynamicObject& body, unsigned int flags)
 {
@@ -65,7 +47,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, m_world.Get());
-        m_pFloor = NewFloor();
+        m_pFloor = KQTest::NewFloor();
         m_world->AddDynamicObject(m_pFloor, false);
         KQTest::RandomMotion numbers(77u);
         for (int i = 0; i < 24; ++i)

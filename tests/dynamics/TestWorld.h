@@ -4,6 +4,7 @@
 // build, and destroyed at the end of the scope (also when an assertion ends the test early). Bodies made here are
 // held by one reference of the scope as well, given back after the world, so a test may read them after removal.
 #pragma once
+#include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/DynamicObjectPair.h"
@@ -76,6 +77,15 @@ public:
         return pBody;
     }
 
+    // The scope's reference on a body made elsewhere (given back after the world); the body itself.
+    KQ::DynamicObject* Hold(KQ::DynamicObject* pBody)
+    {
+        if (pBody)
+            m_bodies.push_back(pBody);
+        return pBody;
+    }
+    // A floor (NewFloor below), added resting.
+    KQ::DynamicObject* AddFloor(float y, float half, unsigned int attribute = 0);
     // A contact stored for the pair between its two bodies, the normal from B towards A; null when the contact pool
     // is empty.
     KQ::Collision* AddContact(KQ::DynamicObjectPair& pair, const KQ::Vec3& normal = KQ::k_v3UnitY,
@@ -100,6 +110,36 @@ private:
     KQ::Physics* m_pPhysics = nullptr;
     std::vector<KQ::DynamicObject*> m_bodies;
 };
+
+// A floor body on a square mesh from -half to half in x and z at height y, facing up, carried as static geometry
+// carries it (infinite mass, movement disabled), in no world yet; its one polygon has the attribute.
+inline KQ::DynamicObject* NewFloor(float y = -5.0f, float half = 40.0f, unsigned int attribute = 0)
+{
+    KQ::CollisionObjectAABBMesh* pMesh = KQ::CollisionObjectAABBMesh::CreateNew();
+    if (!pMesh)
+        return nullptr;
+    pMesh->Initialise(4, 1, 4);
+    pMesh->AddVertex(KQ::Vec3(-half, y, -half));
+    pMesh->AddVertex(KQ::Vec3(half, y, -half));
+    pMesh->AddVertex(KQ::Vec3(half, y, half));
+    pMesh->AddVertex(KQ::Vec3(-half, y, half));
+    const int indices[4] = { 0, 1, 2, 3 };
+    pMesh->AddPolygon(4, indices, attribute);
+    pMesh->FinishedAddingGeometry();
+    KQ::DynamicObject* pFloor = KQ::DynamicObject::CreateNew();
+    if (pFloor)
+        pFloor->Initialise(pMesh);
+    pMesh->Release();
+    return pFloor;
+}
+
+inline KQ::DynamicObject* TestWorld::AddFloor(float y, float half, unsigned int attribute)
+{
+    KQ::DynamicObject* pFloor = Hold(NewFloor(y, half, attribute));
+    if (pFloor)
+        m_pPhysics->AddDynamicObject(pFloor, false);
+    return pFloor;
+}
 
 // The bodies of the moving list, in order.
 inline std::vector<KQ::DynamicObject*> MovingBodies(const KQ::Physics& physics)

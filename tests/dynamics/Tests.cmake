@@ -15,13 +15,17 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/DynamicObjectTest.cpp
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
+    tests/dynamics/PhysicsFindCollisionsTest.cpp
     tests/dynamics/PhysicsGroupLayersTest.cpp
     tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
     tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
     tests/dynamics/PhysicsGroupSortedTest.cpp
     tests/dynamics/PhysicsJointBreakTest.cpp
+    tests/dynamics/PhysicsJointConstrainTest.cpp
+    tests/dynamics/PhysicsJointRowsTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
     tests/dynamics/PhysicsMovingListTest.cpp
+    tests/dynamics/PhysicsNewCollisionTest.cpp
     tests/dynamics/PhysicsObjectsTest.cpp
     tests/dynamics/PhysicsQueriesTest.cpp
     tests/dynamics/PhysicsRestTest.cpp
@@ -30,12 +34,13 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
     tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
-    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 

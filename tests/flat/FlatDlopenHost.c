@@ -3,12 +3,14 @@
  * A host written in C that does not link the library: it loads the deliverable named on its command line, finds
  * flat functions and registers by name and calls them with the header's C structures. It checks what only such a
  * host sees: the names resolve, the C layouts and calling convention agree with the library's (floats returned,
- * vectors, matrices, frames and boxes passed by pointer), the scratch registers are zero when first loaded, and
- * shapes built, combined and released through their handles.
+ * vectors, matrices, frames and boxes passed by pointer), the scratch registers and gF16 are zero and the wheel
+ * register holds its defaults when first loaded, and shapes, bodies, joints, static objects and car templates built,
+ * combined and released through their handles.
  *   kqflat_dlopen_host <path of libkqphysics.so or libkqphysics32.so>
  */
 #include "kq/kqflat.h"
 #include <dlfcn.h>
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -78,6 +80,7 @@ static void CheckRegistersAreZero(void)
     CHECK(IsAllZero(pAABB, sizeof *pAABB));
     CHECK(IsAllZero(pMAT33, sizeof *pMAT33));
     CHECK(IsAllZero(pFRAME, sizeof *pFRAME));
+    CHECK(IsAllZero(Find("gF16"), 16 * sizeof(float)));
 }
 
 static void CheckScalars(void)
@@ -215,6 +218,94 @@ static void CheckShapes(void)
     CHECK(mesh == NULL);
 }
 
+/* A box body placed, with a joint to the world; the plain results cross as floats, the V3 size passes gV3. */
+static void CheckBodiesAndJoints(void)
+{
+    const KQVec3* pV3 = (const KQVec3*)Find("gV3");
+    KQDynamicObject* body = FLAT(DynamicObjectCreateNew)();
+    const KQVec3 centre = Vector(0.0f, 0.0f, 0.0f, 7.0f), size = Vector(1.0f, 2.0f, 3.0f, 7.0f);
+    KQPhysicsJoint* joint;
+    float x = 0.0f, y = 0.0f, z = 0.0f, m16[16];
+    CHECK(body != NULL);
+    if (body == NULL)
+        return;
+    FLAT(DynamicObjectV3InitialiseAsABox)(body, &centre, &size);
+    CHECK(VectorIs(pV3, 1.0f, 2.0f, 3.0f, 7.0f));
+    CHECK(FLAT(DynamicObjectGetMass)(body) == 60.0f);           /* density 10 times a volume of 6 */
+    FLAT(DynamicObjectSetPosition)(body, 4.0f, 5.0f, 6.0f);
+    FLAT(DynamicObjectGetPosition)(body, &x, &y, &z);
+    CHECK(x == 4.0f && y == 5.0f && z == 6.0f && VectorIs(pV3, 4.0f, 5.0f, 6.0f, 0.0f));
+    FLAT(DynamicObjectGetOpenGLMatrix)(body, m16);
+    CHECK(m16[0] == 1.0f && m16[12] == 4.0f && m16[14] == 6.0f && m16[15] == 1.0f);
+    FLAT(DynamicObjectSetRestitution)(body, 2.0f);
+    CHECK(FLAT(DynamicObjectGetRestitution)(body) == 1.0f);
+    FLAT(DynamicObjectSetUserGroupItemId)(body, 35);
+    CHECK(FLAT(DynamicObjectGetUserGroupItemId)(body) == 8);
+    CHECK(FLAT(DynamicObjectLineCollisionsGetCollisionObjectType)(body, 0) == 8);
+
+    joint = FLAT(DynamicObjectAddWorldJoint)(body);
+    CHECK(joint != NULL && FLAT(PhysicsJointIsBroken)(joint) == 1);
+    FLAT(PhysicsJointInitialiseBallAndSocket)(joint, 4.0f, 6.0f, 6.0f, 0.0f, 1.0f, 0.0f, 0.5f);
+    CHECK(FLAT(PhysicsJointIsBroken)(joint) == 0 && FLAT(PhysicsJointGetType)(joint) == 0);
+    CHECK(FLAT(PhysicsJointGetObjectA)(joint) == body && FLAT(PhysicsJointGetObjectB)(joint) == NULL);
+    FLAT(PhysicsJointGetPosOnObjectA)(joint, &x, &y, &z);
+    CHECK(x == 0.0f && y == 1.0f && z == 0.0f);                 /* the world point in the body's space */
+    CHECK(FLAT(PhysicsJointGetMaxAngle)(joint) == 0.5f);
+    CHECK(FLAT(JointLimitDisabled)() == FLT_MAX);
+    FLAT(DynamicObjectRelease)(&body);                          /* the body takes its joint with it */
+    CHECK(body == NULL);
+}
+
+/* A static object on a mesh the host gives up, placed, then a car template with one wheel from the register. */
+static void CheckStaticObjectsAndTemplates(void)
+{
+    const int triangle[3] = { 0, 1, 2 };
+    KQCollisionObjectAABBMesh* mesh = FLAT(CollisionObjectAABBMeshCreateNew)();
+    KQStaticObject* object = FLAT(StaticObjectCreateNew)();
+    KQCarTemplate* car = FLAT(CarTemplateCreateNew)();
+    KQCollisionObjectSphere* sphere = FLAT(CollisionObjectSphereCreateNew)();
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    CHECK(mesh != NULL && object != NULL && car != NULL && sphere != NULL);
+    if (mesh == NULL || object == NULL || car == NULL || sphere == NULL)
+        return;
+    FLAT(CollisionObjectAABBMeshInitialise)(mesh, 3, 1, 3);
+    FLAT(CollisionObjectAABBMeshAddVertex)(mesh, 0.0f, 0.0f, 0.0f);
+    FLAT(CollisionObjectAABBMeshAddVertex)(mesh, 1.0f, 0.0f, 0.0f);
+    FLAT(CollisionObjectAABBMeshAddVertex)(mesh, 0.0f, 0.0f, 1.0f);
+    FLAT(CollisionObjectAABBMeshAddPolygon)(mesh, 3, triangle, 0);
+    FLAT(CollisionObjectAABBMeshFinishedAddingGeometry)(mesh);
+    FLAT(StaticObjectInitialise)(object, (KQCollisionObjectComplex*)mesh);
+    CHECK(FLAT(StaticObjectGetCollisionObject)(object) == mesh);
+    FLAT(CollisionObjectAABBMeshRelease)(&mesh);                /* the proxy keeps the mesh */
+    FLAT(StaticObjectSetPosition)(object, 1.0f, 2.0f, 3.0f);
+    FLAT(StaticObjectGetPosition)(object, &x, &y, &z);
+    CHECK(x == 1.0f && y == 2.0f && z == 3.0f);
+    FLAT(StaticObjectRelease)(&object);
+    CHECK(object == NULL);
+
+    CHECK(FLAT(CarTemplateWheelGetRadius)() == 0.35f);          /* the wheel defaults, from load */
+    FLAT(CarTemplateBeginInitialise)(car);
+    FLAT(CarTemplateSetOrientation)(car, 2.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f);
+    FLAT(CarTemplateGetForward)(car, &x, &y, &z);
+    CHECK(x == 1.0f && y == 0.0f && z == 0.0f);
+    FLAT(CollisionObjectSphereInitialise)(sphere, 0.0f, 0.5f, 0.0f, 1.0f);
+    FLAT(CarTemplateAddCollisionObjectSphere)(car, sphere);
+    FLAT(CollisionObjectSphereRelease)(&sphere);
+    FLAT(CarTemplateWheelSetRadius)(0.4f);
+    FLAT(CarTemplateWheelSetSuspensionTop)(1.0f, 0.0f, 1.0f);
+    FLAT(CarTemplateWheelSetSuspensionBottom)(1.0f, -0.5f, 1.0f);
+    FLAT(CarTemplateWheelSetDrivingFlag)(1);
+    FLAT(CarTemplateAddWheel)(car);
+    FLAT(CarTemplateEndInitialise)(car);
+    CHECK(FLAT(CarTemplateWheelGetRadius)() == 0.4f && FLAT(CarTemplateWheelGetDrivingFlag)() == 1);
+    CHECK(FLAT(CarTemplateGetNumGears)(car) == 8 && FLAT(CarTemplateGetGearRatio)(car, 2) == 2.66f);
+    CHECK(FLAT(CarTemplateGetGearRatio)(car, 8) == 0.0f);
+    FLAT(CarTemplateRelease)(&car);
+    CHECK(car == NULL);
+    FLAT(CarTemplateWheelClear)();
+    CHECK(FLAT(CarTemplateWheelGetRadius)() == 0.35f);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -235,6 +326,9 @@ int main(int argc, char** argv)
     CheckMatricesFramesAndBoxes();
     CheckRegistersAreZero();                                /* the maths functions leave the registers alone */
     CheckShapes();
+    CheckBodiesAndJoints();
+    CheckStaticObjectsAndTemplates();
+    CHECK(IsAllZero(Find("gF16"), 16 * sizeof(float)));     /* no OpenGL matrix was asked for */
     dlclose(s_pLibrary);
     printf("%s: %d checks, %d failed\n", argv[1], s_nChecks, s_nFailures);
     return s_nFailures == 0 ? 0 : 1;

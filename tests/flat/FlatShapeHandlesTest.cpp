@@ -3,10 +3,9 @@
 // each class lying at the start of its objects (what lets a C host cast a handle to its base), and every function
 // given a null shape changing nothing and reporting zero.
 #include "flat/FlatHandleRules.h"
-#include "flat/FlatShapeChecks.h"
+#include "flat/FlatHandleChecks.h"
 #include "kq/kqflat.h"
 #include "support/KQTest.h"
-#include "support/RefusedBlocks.h"
 
 namespace
 {
@@ -16,31 +15,11 @@ using KQ::Vec3;
 template <class Shape>
 void CheckLife(Shape* (*create)(), void (*release)(Shape**), int type)
 {
+    FlatTest::CheckHandleLife(create, release);
     Shape* handle = create();
     ASSERT_NE(nullptr, handle);
-    EXPECT_EQ(1, handle->m_nRefCount);
     EXPECT_EQ(type, CollisionObjectGetCollisionObjectType(handle));
-
-    // Another holder (a compound, a static object) keeps the object through the host's release.
-    Shape* const pObject = handle;
-    ++pObject->m_nRefCount;
     release(&handle);
-    EXPECT_EQ(nullptr, handle);
-    EXPECT_EQ(1, pObject->m_nRefCount);
-    release(&handle);
-    EXPECT_EQ(1, pObject->m_nRefCount);
-    release(nullptr);
-    EXPECT_EQ(1, pObject->m_nRefCount);
-
-    // The last reference destroys the object and gives its block back.
-    const int outstanding = KQ::MemoryMgr::GetNumAllocationsUnFreed();
-    handle = pObject;
-    release(&handle);
-    EXPECT_EQ(nullptr, handle);
-    EXPECT_GT(outstanding, KQ::MemoryMgr::GetNumAllocationsUnFreed());
-
-    KQTest::RefusedBlocks refused(0);
-    EXPECT_EQ(nullptr, create());
 }
 
 // Where the base lies in the object: the offset a C host's cast assumes is 0.
@@ -149,33 +128,12 @@ TEST(FlatShapeHandles, EveryClassLiesAtTheStartOfItsObjects)
 
 namespace
 {
-// One call on a null shape; true when every result it gives is zero. Inputs are valid: only the shape is null.
-struct NullCase
-{
-    const char* pName;
-    bool (*pCall)();
-};
+using FlatTest::NullCase;
+using FlatTest::Out;
 
 const Vec3 k_v3Input = FlatTest::Marked(1.0f, 2.0f, 3.0f);
 const float k_afLines[6] = { 0, 0, 0, 1, 1, 1 };
 const int k_anIndices[3] = { 0, 1, 2 };
-
-bool ZeroPlain(float x, float y, float z)
-{
-    return x == 0.0f && y == 0.0f && z == 0.0f;
-}
-
-bool ZeroV3(const Vec3& v)
-{
-    return FlatTest::SameBits(Vec3(), v);
-}
-
-// A result of 7s, for the call to overwrite.
-struct Out
-{
-    float x = 7.0f, y = 7.0f, z = 7.0f;
-    Vec3 v = FlatTest::Marked(7.0f, 7.0f, 7.0f);
-};
 
 const NullCase k_nullCases[] =
 {
@@ -207,28 +165,28 @@ const NullCase k_nullCases[] =
     { "SphereInitialise", [] { CollisionObjectSphereInitialise(nullptr, 1, 2, 3, 4); return true; } },
     { "SphereV3Initialise", [] { CollisionObjectSphereV3Initialise(nullptr, &k_v3Input, 4); return true; } },
     { "SphereGetPoint",
-      [] { Out o; CollisionObjectSphereGetPoint(nullptr, &o.x, &o.y, &o.z); return ZeroPlain(o.x, o.y, o.z); } },
-    { "SphereV3GetPoint", [] { Out o; CollisionObjectSphereV3GetPoint(nullptr, &o.v); return ZeroV3(o.v); } },
+      [] { Out o; CollisionObjectSphereGetPoint(nullptr, &o.x, &o.y, &o.z); return o.ZeroPlain(); } },
+    { "SphereV3GetPoint", [] { Out o; CollisionObjectSphereV3GetPoint(nullptr, &o.v); return o.ZeroV3(); } },
     { "SphereGetRadius", [] { return CollisionObjectSphereGetRadius(nullptr) == 0.0f; } },
     { "CylinderInitialise", [] { CollisionObjectCylinderInitialise(nullptr, 0, 0, 0, 1, 1, 1, 1); return true; } },
     { "CylinderV3Initialise",
       [] { CollisionObjectCylinderV3Initialise(nullptr, &k_v3Input, &k_v3Input, 1); return true; } },
     { "CylinderGetPointA",
-      [] { Out o; CollisionObjectCylinderGetPointA(nullptr, &o.x, &o.y, &o.z); return ZeroPlain(o.x, o.y, o.z); } },
-    { "CylinderV3GetPointA", [] { Out o; CollisionObjectCylinderV3GetPointA(nullptr, &o.v); return ZeroV3(o.v); } },
+      [] { Out o; CollisionObjectCylinderGetPointA(nullptr, &o.x, &o.y, &o.z); return o.ZeroPlain(); } },
+    { "CylinderV3GetPointA", [] { Out o; CollisionObjectCylinderV3GetPointA(nullptr, &o.v); return o.ZeroV3(); } },
     { "CylinderGetPointB",
-      [] { Out o; CollisionObjectCylinderGetPointB(nullptr, &o.x, &o.y, &o.z); return ZeroPlain(o.x, o.y, o.z); } },
-    { "CylinderV3GetPointB", [] { Out o; CollisionObjectCylinderV3GetPointB(nullptr, &o.v); return ZeroV3(o.v); } },
+      [] { Out o; CollisionObjectCylinderGetPointB(nullptr, &o.x, &o.y, &o.z); return o.ZeroPlain(); } },
+    { "CylinderV3GetPointB", [] { Out o; CollisionObjectCylinderV3GetPointB(nullptr, &o.v); return o.ZeroV3(); } },
     { "CylinderGetRadius", [] { return CollisionObjectCylinderGetRadius(nullptr) == 0.0f; } },
     { "CapsuleInitialise", [] { CollisionObjectCapsuleInitialise(nullptr, 0, 0, 0, 1, 1, 1, 1); return true; } },
     { "CapsuleV3Initialise",
       [] { CollisionObjectCapsuleV3Initialise(nullptr, &k_v3Input, &k_v3Input, 1); return true; } },
     { "CapsuleGetPointA",
-      [] { Out o; CollisionObjectCapsuleGetPointA(nullptr, &o.x, &o.y, &o.z); return ZeroPlain(o.x, o.y, o.z); } },
-    { "CapsuleV3GetPointA", [] { Out o; CollisionObjectCapsuleV3GetPointA(nullptr, &o.v); return ZeroV3(o.v); } },
+      [] { Out o; CollisionObjectCapsuleGetPointA(nullptr, &o.x, &o.y, &o.z); return o.ZeroPlain(); } },
+    { "CapsuleV3GetPointA", [] { Out o; CollisionObjectCapsuleV3GetPointA(nullptr, &o.v); return o.ZeroV3(); } },
     { "CapsuleGetPointB",
-      [] { Out o; CollisionObjectCapsuleGetPointB(nullptr, &o.x, &o.y, &o.z); return ZeroPlain(o.x, o.y, o.z); } },
-    { "CapsuleV3GetPointB", [] { Out o; CollisionObjectCapsuleV3GetPointB(nullptr, &o.v); return ZeroV3(o.v); } },
+      [] { Out o; CollisionObjectCapsuleGetPointB(nullptr, &o.x, &o.y, &o.z); return o.ZeroPlain(); } },
+    { "CapsuleV3GetPointB", [] { Out o; CollisionObjectCapsuleV3GetPointB(nullptr, &o.v); return o.ZeroV3(); } },
     { "CapsuleGetRadius", [] { return CollisionObjectCapsuleGetRadius(nullptr) == 0.0f; } },
     { "LineListInitialise", [] { CollisionObjectLineListInitialise(nullptr, k_afLines, 1); return true; } },
     { "LineListV3Initialise", [] { CollisionObjectLineListV3Initialise(nullptr, &k_v3Input, 0); return true; } },
@@ -249,13 +207,5 @@ const NullCase k_nullCases[] =
 
 TEST(FlatShapeHandles, ANullShapeChangesNothingAndReportsZero)
 {
-    for (const NullCase& c : k_nullCases)
-    {
-        SCOPED_TRACE(c.pName);
-        const Registers before = Registers::Mark();
-        const int allocations = KQTest::GetAllocCount();
-        EXPECT_TRUE(c.pCall());
-        EXPECT_TRUE(FlatTest::SameRegisters(before, Registers::Now()));
-        EXPECT_EQ(allocations, KQTest::GetAllocCount());
-    }
+    FlatTest::CheckNullCases(k_nullCases);
 }

@@ -1,18 +1,36 @@
 # Tests of src/flat.
 kq_add_test_program(kqtests_flat
     tests/flat/FlatAABBTest.cpp
+    tests/flat/FlatBodyLifeTest.cpp
+    tests/flat/FlatBodyLinesTest.cpp
+    tests/flat/FlatBodyMotionTest.cpp
+    tests/flat/FlatBodyNullTest.cpp
+    tests/flat/FlatBodyPoseTest.cpp
+    tests/flat/FlatBodyPropertiesTest.cpp
+    tests/flat/FlatCarTemplateTest.cpp
+    tests/flat/FlatCarTemplateWheelTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatJointTest.cpp
     tests/flat/FlatLineListMeshTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
     tests/flat/FlatRoundShapesTest.cpp
     tests/flat/FlatScalarsTest.cpp
     tests/flat/FlatShapeHandlesTest.cpp
+    tests/flat/FlatStaticObjectTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
+
+# The OpenGL matrix output, one file per build: x86-64 records the glMultMatrixf calls in a function of its own,
+# which the library's call resolves to; i386 has no OpenGL, and the call must do nothing.
+if(KQ_I386)
+    target_sources(kqtests_flat PRIVATE tests/flat/FlatOpenGlNoneTest.cpp)
+else()
+    target_sources(kqtests_flat PRIVATE tests/flat/FlatOpenGlTest.cpp)
+endif()
 
 # The flat names this build's deliverable exports, against the list of every flat name and the public headers.
 file(GLOB KQ_FLAT_FAMILY_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/kq/flat/*.h)

@@ -294,8 +294,8 @@ public:
     // One collision pass of a step of dt: pass 0 queries the index for every moving body and every body its
     // impacts wake, tests the new pairs and makes each joint's rows; pass 1 tests the grouped pairs again. Either
     // ends with the requested rests carried out and the groups built and ordered. The pass and dt are in the
-    // globals for its length. Nothing without a globals record or a group manager; without an index no body is
-    // refiled and no query finds anything.
+    // globals, and the world is busy, for its length. Nothing without a globals record or a group manager; without
+    // an index no body is refiled and no query finds anything.
     void FindCollisions(float dt, int pass);
     // The index's callback for one candidate of a box query; data is a CollisionCallBackData.
     static void OnPotentialObjectObjectCollision(SpaceDivisionObject& candidate, void* pData);

@@ -52,3 +52,7 @@ KQ_FLAT_API KQVec3 gV3;
 KQ_FLAT_API KQAABB gAABB;
 KQ_FLAT_API KQMat33 gMAT33;
 KQ_FLAT_API KQMFrame gFRAME;
+
+/* The matrix last handed to glMultMatrixf by a flat OpenGL matrix function, 16 floats in OpenGL order. The i386
+ * build has no OpenGL: there those functions do nothing, and gF16 stays zero. */
+KQ_FLAT_API float gF16[16];
