@@ -98,6 +98,33 @@ TEST(PropagationLists, AStackIsLayeredFromTheGroundUp)
                                      DynamicObject::DYNAMIC_OBJECT_FLAG_LAYER_FROZEN));
 }
 
+// Lists given less room than they need stop at it: the first entries are written, nothing beyond.
+TEST(PropagationLists, WritesStopAtTheRooms)
+{
+    TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    DynamicObject* pBelow = world.AddSphere(Vec3(0, 0, 0), false);
+    for (int i = 1; i <= 3; ++i)
+    {
+        DynamicObject* pBody = world.AddSphere(Vec3(0, static_cast<float>(i), 0), true);
+        Touch(*world, *pBody, *pBelow, Vec3(0, static_cast<float>(i) - 0.5f, 0), KQ::k_v3UnitY);
+        pBelow = pBody;
+    }
+    EndFinding(*world);
+    std::vector<DynamicObject*> bodies(3);          // exactly the room: the sanitizers see any write beyond
+    std::vector<Collision*> contacts(2);
+    int bodyCount = -1;
+    int contactCount = -1;
+    world->CreatePropagationLists(*pBelow->m_pCollisionGroup, bodies.data(), bodyCount, 3, contacts.data(),
+                                  contactCount, 2);
+    EXPECT_EQ(3, bodyCount);
+    EXPECT_EQ(2, contactCount);
+    EXPECT_NE(nullptr, bodies[0]);
+    EXPECT_EQ(nullptr, bodies[1]);
+    EXPECT_NE(nullptr, contacts[0]);
+    EXPECT_EQ(nullptr, contacts[1]);
+}
+
 // Free bodies touching nothing that holds them give no layer: one null in each list.
 TEST(PropagationLists, AGroupInTheAirHasNoLayers)
 {
