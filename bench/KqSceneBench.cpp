@@ -7,12 +7,14 @@
 // bodies to rest. Every block taken during the timed steps, from the memory manager or the C heap, fails the run.
 #include "SceneBench.h"
 #include "AllocationCount.h"
+#include "KqScenePhases.h"
 #include "KqScenePools.h"
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/StaticObject.h"
 #include "kq/maths/MFrame.h"
+#include "kq/maths/RandFunc.h"
 
 namespace
 {
@@ -101,11 +103,13 @@ public:
     {
         if (!KQBench::StartCountingKqBlocks())
             return Refuse("the memory manager refused the counting hook");
+        KQ::RandFunc::KqRandSeed(0);       // the library's random state as at load, so that repeats replay
         KQ::Physics::CreateInstance();
         m_pPhysics = KQ::Physics::s_pPhysics;
         if (!m_pPhysics)
             return Refuse("no world");
         m_limits = KQBench::ScenePoolLimits(options.nBodies);
+        m_nSteps = options.nSteps;
         m_pPhysics->SetGravity(KQ::Vec3(0.0f, float(KQBench::k_dGravity), 0.0f));
         m_pPhysics->SetMaxNumMovingObjects(m_limits.nMovingBodies);
         m_pPhysics->SetMaxNumCollisions(m_limits.nContacts);
@@ -131,10 +135,20 @@ public:
         return true;
     }
 
-    void BeginTimed() { m_before = KQBench::GetAllocationCounts(); }
+    void BeginTimed()
+    {
+        m_pathsBefore = m_pPhysics->m_solverPathCounts;
+        m_phases.Begin();
+        m_before = KQBench::GetAllocationCounts();
+    }
     void Step() { m_pPhysics->Update(1.0f / 60); }
     void AfterStep() { m_pools.Sample(*m_pPhysics); }
-    void EndTimed() { m_after = KQBench::GetAllocationCounts(); }
+    void EndTimed()
+    {
+        m_after = KQBench::GetAllocationCounts();
+        m_phases.End();
+        m_pathsAfter = m_pPhysics->m_solverPathCounts;
+    }
 
     // Contact points are the points of every pair's stored contacts after the last step, the first of each contact
     // and the points chained to it (pairs of bodies at rest keep theirs); a touching pair holds at least one.
@@ -170,6 +184,11 @@ public:
                       m_dCornerDeviation, kqBlocks, heapBlocks, a.nKqBlocks, a.nHeapBlocks);
         fields += text;
         const bool bPoolsOk = m_pools.Describe(*m_pPhysics, fields);
+        std::snprintf(text, sizeof(text), " groups_matrix=%u groups_fast=%u groups_fallback=%u",
+                      m_pathsAfter.m_nMatrix - m_pathsBefore.m_nMatrix, m_pathsAfter.m_nFast - m_pathsBefore.m_nFast,
+                      m_pathsAfter.m_nFallback - m_pathsBefore.m_nFallback);
+        fields += text;
+        m_phases.Describe(m_nSteps, fields);
         if (kqBlocks || heapBlocks)
             std::fprintf(stderr, "kqphysics: the timed steps allocated %ld blocks of the memory manager and %ld of "
                          "the heap\n", kqBlocks, heapBlocks);
@@ -246,6 +265,9 @@ private:
     std::vector<KQ::StaticObject*> m_statics;
     std::vector<KQ::DynamicObject*> m_bodies;
     KQBench::AllocationCounts m_before = {}, m_after = {};
+    KQ::Physics::SolverPathCounts m_pathsBefore = {}, m_pathsAfter = {};
+    KQBench::PhaseWatch m_phases;
+    int m_nSteps = 0;
     double m_dCornerDeviation = 0.0;
 };
 } // namespace
