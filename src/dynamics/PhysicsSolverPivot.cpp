@@ -76,21 +76,7 @@ bool PhysicsSolver::DriveRow(int d)
             if (m_df[k] != 0.0f)
                 m_nonZero[nonZeroCount++] = k;
         }
-        // Bilateral and dropped rows other than d are not followed: a clamped joint row's residual stays at 0
-        // along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier pivot, which
-        // would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail bound.
-        for (int k = 0; k <= d; ++k)
-        {
-            if (k != d && (m_rowFlags[k] & (SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED)))
-            {
-                m_da[k] = 0.0f;
-                continue;
-            }
-            float change = 0.0f;
-            for (int n = 0; n < nonZeroCount; ++n)
-                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
-            m_da[k] = change;
-        }
+        ComputeResidualChanges(d, nonZeroCount);
         float step = 0.0f;
         int j = -1;
         MaxStep(d, step, j);
@@ -135,6 +121,51 @@ bool PhysicsSolver::DriveRow(int d)
         return true;
     }
     return false;
+}
+
+// da = A df over the rows up to d. Bilateral and dropped rows other than d are not followed: a clamped joint row's
+// residual stays at 0 along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier
+// pivot, which would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail
+// bound. Each da sums its terms in the order of m_nonZero; with a finite df the terms of A's +0 entries are +-0 and
+// leave a sum begun at +0 as it is, so walking only the listed rows of each column gives the same bits as the full
+// sum. A df that is not finite takes the full sum, where 0 times it is NaN.
+void PhysicsSolver::ComputeResidualChanges(int d, int nonZeroCount)
+{
+    const unsigned unfollowed = SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED;
+    bool finite = true;
+    for (int n = 0; n < nonZeroCount; ++n)
+        finite = finite && isfinite(m_df[m_nonZero[n]]);
+    if (!finite)
+    {
+        for (int k = 0; k <= d; ++k)
+        {
+            if (k != d && (m_rowFlags[k] & unfollowed))
+            {
+                m_da[k] = 0.0f;
+                continue;
+            }
+            float change = 0.0f;
+            for (int n = 0; n < nonZeroCount; ++n)
+                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
+            m_da[k] = change;
+        }
+        return;
+    }
+    for (int k = 0; k <= d; ++k)
+        m_da[k] = 0.0f;
+    for (int n = 0; n < nonZeroCount; ++n)
+    {
+        const int column = m_nonZero[n];
+        const float step = m_df[column];
+        const int* rows = m_columnRows + static_cast<size_t>(column) * m_nRows;
+        for (int r = 0; r < m_columnCount[column]; ++r)
+        {
+            const int k = rows[r];
+            if (k > d || (k != d && (m_rowFlags[k] & unfollowed)))
+                continue;
+            m_da[k] += MatrixA(k, column) * step;
+        }
+    }
 }
 
 // Sum over k <= last of A[row][k] f[k], plus b[row]: the row's residual with the impulses of rows 0 to last.
