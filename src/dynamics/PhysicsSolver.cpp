@@ -6,6 +6,7 @@
 #include "dynamics/SolverBlock.h"
 #include "maths/Construct.h"
 #include <math.h>
+#include <string.h>
 
 namespace KQ
 {
@@ -311,6 +312,12 @@ bool PhysicsSolver::Solve()
     m_pJacobian->ScaleByInvMass(m_invMass);
     // A column by column: the dense rows against the tree's response to row i.
     const bool everyRow = !JacobianFinite();
+    if (!everyRow)
+    {
+        memset(m_A, 0, static_cast<size_t>(m_nRows) * static_cast<size_t>(m_nRows) * sizeof(float));
+        for (int k = 0; k < m_nRows; ++k)
+            m_rowStamp[k] = -1;
+    }
     for (int i = 0; i < m_nRows; ++i)
         FormColumn(i, everyRow);
     AddTreeSpeeds();
@@ -371,7 +378,8 @@ bool PhysicsSolver::JacobianFinite() const
 // A(k, column) is row k dotted with the tree's response to the column's row. A body whose node the response leaves
 // flagged zero holds exact zeros, and finite coefficients dotted with zeros sum to +0: so only the rows with an
 // entry on a reached body are dotted, each in full as before, and the rest of the column is +0, bit for bit what
-// dotting every row gives. Non-finite coefficients (everyRow) would make NaN of those zeros: every row is dotted.
+// dotting every row gives (Solve has cleared A and the stamps). Non-finite coefficients (everyRow) would make NaN
+// of those zeros: every row is dotted.
 void PhysicsSolver::FormColumn(int column, bool everyRow)
 {
     m_pArticulationMatrix->ComputeRowResponse(m_rhsScratch, m_solScratch, m_pJacobian, column);
@@ -386,11 +394,6 @@ void PhysicsSolver::FormColumn(int column, bool everyRow)
             rows[count++] = k;
         }
         return;
-    }
-    for (int k = 0; k < m_nRows; ++k)
-    {
-        MatrixA(k, column) = 0.0f;
-        m_rowStamp[k] = -1;
     }
     for (int b = 0; b < m_nObjects; ++b)
     {

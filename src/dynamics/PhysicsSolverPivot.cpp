@@ -126,31 +126,32 @@ bool PhysicsSolver::DriveRow(int d)
 // da = A df over the rows up to d. Bilateral and dropped rows other than d are not followed: a clamped joint row's
 // residual stays at 0 along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier
 // pivot, which would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail
-// bound. Each da sums its terms in the order of m_nonZero; with a finite df the terms of A's +0 entries are +-0 and
-// leave a sum begun at +0 as it is, so walking only the listed rows of each column gives the same bits as the full
-// sum. A df that is not finite takes the full sum, where 0 times it is NaN.
+// bound. Each da sums its terms in the order of m_nonZero, whichever way it is formed.
 void PhysicsSolver::ComputeResidualChanges(int d, int nonZeroCount)
 {
     const unsigned unfollowed = SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED;
     bool finite = true;
+    long listed = 0;
     for (int n = 0; n < nonZeroCount; ++n)
-        finite = finite && isfinite(m_df[m_nonZero[n]]);
-    if (!finite)
     {
+        finite = finite && isfinite(m_df[m_nonZero[n]]);
+        listed += m_columnCount[m_nonZero[n]];
+    }
+    // Where the tree spreads the responses, the lists hold most rows and the plain sums cost less.
+    if (!finite || 4 * listed >= static_cast<long>(d + 1) * nonZeroCount)
+    {
+        int followed = 0;
         for (int k = 0; k <= d; ++k)
         {
-            if (k != d && (m_rowFlags[k] & unfollowed))
-            {
-                m_da[k] = 0.0f;
-                continue;
-            }
-            float change = 0.0f;
-            for (int n = 0; n < nonZeroCount; ++n)
-                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
-            m_da[k] = change;
+            m_da[k] = 0.0f;
+            if (k == d || !(m_rowFlags[k] & unfollowed))
+                m_rowStamp[followed++] = k;         // the stamps are done with once A is formed
         }
+        SumResidualChanges(m_rowStamp, followed, nonZeroCount);
         return;
     }
+    // With a finite df the terms of A's +0 entries are +-0 and leave a sum begun at +0 as it is, so walking only the
+    // listed rows of each column gives the same bits as the full sums.
     for (int k = 0; k <= d; ++k)
         m_da[k] = 0.0f;
     for (int n = 0; n < nonZeroCount; ++n)
@@ -165,6 +166,46 @@ void PhysicsSolver::ComputeResidualChanges(int d, int nonZeroCount)
                 continue;
             m_da[k] += MatrixA(k, column) * step;
         }
+    }
+}
+
+// The full sums for the listed rows. Each row's sum is a chain of dependent additions, so four rows are summed side
+// by side, each in its own order of terms; m_solScratch holds df's non-zero entries packed.
+void PhysicsSolver::SumResidualChanges(const int* rows, int count, int nonZeroCount)
+{
+    float* packed = m_solScratch;
+    for (int n = 0; n < nonZeroCount; ++n)
+        packed[n] = m_df[m_nonZero[n]];
+    const int* columns = m_nonZero;
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+    {
+        const float* a0 = &MatrixA(rows[r], 0);
+        const float* a1 = &MatrixA(rows[r + 1], 0);
+        const float* a2 = &MatrixA(rows[r + 2], 0);
+        const float* a3 = &MatrixA(rows[r + 3], 0);
+        float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+        for (int n = 0; n < nonZeroCount; ++n)
+        {
+            const int column = columns[n];
+            const float step = packed[n];
+            c0 += a0[column] * step;
+            c1 += a1[column] * step;
+            c2 += a2[column] * step;
+            c3 += a3[column] * step;
+        }
+        m_da[rows[r]] = c0;
+        m_da[rows[r + 1]] = c1;
+        m_da[rows[r + 2]] = c2;
+        m_da[rows[r + 3]] = c3;
+    }
+    for (; r < count; ++r)
+    {
+        const float* a = &MatrixA(rows[r], 0);
+        float change = 0.0f;
+        for (int n = 0; n < nonZeroCount; ++n)
+            change += a[columns[n]] * packed[n];
+        m_da[rows[r]] = change;
     }
 }
 

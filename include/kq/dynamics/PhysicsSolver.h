@@ -140,6 +140,7 @@ protected:
     bool JacobianFinite() const;
     void FormColumn(int column, bool everyRow);
     void ComputeResidualChanges(int d, int nonZeroCount);
+    void SumResidualChanges(const int* rows, int count, int nonZeroCount);
     void Refuse();
     bool IsLoading() const { return m_nPhase == PHASE_LOADING; }
     bool IsBilateral(int row) const { return (m_rowFlags[row] & SOLVER_FLAG_BILATERAL) != 0; }
@@ -181,7 +182,7 @@ protected:
     // m_columnRows[c * R ...] (m_columnCount[c] of them, in no order); every other entry of the column is +0.
     int* m_columnRows;
     int* m_columnCount;
-    int* m_rowStamp;                // the last column that listed the row, while columns are formed
+    int* m_rowStamp;                // the last column that listed the row while columns are formed; then scratch
 
     FloatArena m_arena;
     void* m_pBlock;                 // the one block behind every array above and the arena
