@@ -38,52 +38,59 @@ void ForEachChild(const Record* pRecord, Fn fn)
 // An object at level s lies in a cell of that level and reaches less than one such cell beyond it: a child is
 // visited when its cell lies within one cell of the cells that the query's box covers at the child's level. The
 // test is per axis, on the two halves of the record's cell along it, so a full node's eight slots cost no more
-// than the lookup of those that pass; they are still visited in octant order.
+// than the lookup of those that pass; they are still visited in octant order. A chain of SmallNodes, common in a
+// sparse tree, is followed in a loop rather than by recursion.
 void VisitBox(const Record* pRecord, int level, const int* pCell, const CollisionOctree::FindRecursiveData& data)
 {
-    ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
-    if (!pRecord->m_nChildCount)
-        return;                                     // always so at the finest level, which has no shift left
-    const int shift = level - 1;
-    unsigned halves[3];                             // bit 0: the lower half along the axis is in reach; bit 1: the upper
-    for (int i = 0; i < 3; ++i)
+    int cell[3] = {pCell[0], pCell[1], pCell[2]};
+    for (;;)
     {
-        const int low = (data.m_anCellLow[i] >> shift) - 1;
-        const int high = (data.m_anCellHigh[i] >> shift) + 1;
-        const int lower = 2 * pCell[i];
-        halves[i] = (lower >= low && lower <= high ? 1u : 0u) | (lower + 1 >= low && lower + 1 <= high ? 2u : 0u);
-        if (!halves[i])
-            return;
-    }
-    if (!(pRecord->m_nFlags & CollisionOctree::k_nFlagFullNode))
-    {
-        const int octant = pRecord->m_nChildOctant;
-        if (!((halves[0] >> ((octant >> 2) & 1)) & (halves[1] >> ((octant >> 1) & 1)) & (halves[2] >> (octant & 1)) &
-              1u))
-            return;
-        const int childCell[3] = {pCell[0] * 2 + ((octant >> 2) & 1), pCell[1] * 2 + ((octant >> 1) & 1),
-                                  pCell[2] * 2 + (octant & 1)};
-        VisitBox(static_cast<const SmallNode*>(pRecord)->m_pChild, shift, childCell, data);
-        return;
-    }
-    Record* const* children = static_cast<const Node*>(pRecord)->m_apChild;
-    for (int x = 0; x < 2; ++x)
-    {
-        if (!(halves[0] >> x & 1u))
-            continue;
-        for (int y = 0; y < 2; ++y)
+        ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
+        if (!pRecord->m_nChildCount)
+            return;                                 // always so at the finest level, which has no shift left
+        const int shift = level - 1;
+        unsigned halves[3];                         // bit 0: the lower half along the axis is in reach; bit 1: the upper
+        for (int i = 0; i < 3; ++i)
         {
-            if (!(halves[1] >> y & 1u))
-                continue;
-            for (int z = 0; z < 2; ++z)
-            {
-                const Record* pChild = children[4 * x + 2 * y + z];
-                if (!(halves[2] >> z & 1u) || !pChild)
-                    continue;
-                const int childCell[3] = {pCell[0] * 2 + x, pCell[1] * 2 + y, pCell[2] * 2 + z};
-                VisitBox(pChild, shift, childCell, data);
-            }
+            const int low = (data.m_anCellLow[i] >> shift) - 1;
+            const int high = (data.m_anCellHigh[i] >> shift) + 1;
+            const int lower = 2 * cell[i];
+            halves[i] = (lower >= low && lower <= high ? 1u : 0u) | (lower + 1 >= low && lower + 1 <= high ? 2u : 0u);
+            if (!halves[i])
+                return;
         }
+        if (pRecord->m_nFlags & CollisionOctree::k_nFlagFullNode)
+        {
+            Record* const* children = static_cast<const Node*>(pRecord)->m_apChild;
+            for (int x = 0; x < 2; ++x)
+            {
+                if (!(halves[0] >> x & 1u))
+                    continue;
+                for (int y = 0; y < 2; ++y)
+                {
+                    if (!(halves[1] >> y & 1u))
+                        continue;
+                    for (int z = 0; z < 2; ++z)
+                    {
+                        const Record* pChild = children[4 * x + 2 * y + z];
+                        if (!(halves[2] >> z & 1u) || !pChild)
+                            continue;
+                        const int childCell[3] = {cell[0] * 2 + x, cell[1] * 2 + y, cell[2] * 2 + z};
+                        VisitBox(pChild, shift, childCell, data);
+                    }
+                }
+            }
+            return;
+        }
+        const int x = (pRecord->m_nChildOctant >> 2) & 1, y = (pRecord->m_nChildOctant >> 1) & 1,
+                  z = pRecord->m_nChildOctant & 1;
+        if (!((halves[0] >> x) & (halves[1] >> y) & (halves[2] >> z) & 1u))
+            return;
+        cell[0] = cell[0] * 2 + x;
+        cell[1] = cell[1] * 2 + y;
+        cell[2] = cell[2] * 2 + z;
+        pRecord = static_cast<const SmallNode*>(pRecord)->m_pChild;
+        level = shift;
     }
 }
 
