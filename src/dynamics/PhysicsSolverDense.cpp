@@ -40,9 +40,38 @@ void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M)
     }
 }
 
+// The forward substitution takes four rows at a time: their terms before the first of them are independent
+// chains, summed side by side, and each row then takes its terms within the four, every row in its own order.
 void PhysicsSolver::LDLTSolve(int n, int stride, const float* LD, const float* b, float* x)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const float* r0 = LD + Element(i, stride, 0);
+        const float* r1 = LD + Element(i + 1, stride, 0);
+        const float* r2 = LD + Element(i + 2, stride, 0);
+        const float* r3 = LD + Element(i + 3, stride, 0);
+        float v0 = b[i], v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 3];
+        for (int k = 0; k < i; ++k)
+        {
+            const float xk = x[k];
+            v0 -= r0[k] * xk;
+            v1 -= r1[k] * xk;
+            v2 -= r2[k] * xk;
+            v3 -= r3[k] * xk;
+        }
+        x[i] = v0;
+        v1 -= r1[i] * x[i];
+        x[i + 1] = v1;
+        v2 -= r2[i] * x[i];
+        v2 -= r2[i + 1] * x[i + 1];
+        x[i + 2] = v2;
+        v3 -= r3[i] * x[i];
+        v3 -= r3[i + 1] * x[i + 1];
+        v3 -= r3[i + 2] * x[i + 2];
+        x[i + 3] = v3;
+    }
+    for (; i < n; ++i)
     {
         float value = b[i];
         for (int k = 0; k < i; ++k)

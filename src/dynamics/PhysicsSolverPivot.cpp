@@ -222,11 +222,36 @@ float PhysicsSolver::RowResidual(int row, int last)
 // row left unclamped or dropped can end far from where it was left: a contact driven to approach, a joint row
 // pushed off its target by the rows after it. Once every row is driven, each row's residual is formed afresh from
 // the final impulses and held to the bounds of the clamped rows; a joint row dropped near its target counts too.
+// Four rows' residuals are summed side by side, each a chain in its own order, and then checked in row order.
 bool PhysicsSolver::AllRowsWithinBounds()
 {
-    for (int i = 0; i < m_nRows; ++i)
+    const int n = m_nRows;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        m_a[i] = RowResidual(i, m_nRows - 1);
+        const float* a0 = &MatrixA(i, 0);
+        const float* a1 = &MatrixA(i + 1, 0);
+        const float* a2 = &MatrixA(i + 2, 0);
+        const float* a3 = &MatrixA(i + 3, 0);
+        float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int k = 0; k < n; ++k)
+        {
+            const float f = m_f[k];
+            sums[0] += a0[k] * f;
+            sums[1] += a1[k] * f;
+            sums[2] += a2[k] * f;
+            sums[3] += a3[k] * f;
+        }
+        for (int r = 0; r < 4; ++r)
+        {
+            m_a[i + r] = sums[r] + m_b[i + r];
+            if (!RowWithinBounds(i + r))
+                return false;
+        }
+    }
+    for (; i < n; ++i)
+    {
+        m_a[i] = RowResidual(i, n - 1);
         if (!RowWithinBounds(i))
             return false;
     }
