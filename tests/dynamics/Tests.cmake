@@ -34,9 +34,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
-    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
