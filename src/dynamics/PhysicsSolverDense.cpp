@@ -95,13 +95,44 @@ void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M, const float* 
     LDLTSolve(n, stride, M, b, x);
 }
 
-// Row m of the factor from A's row: L_mi D_i = A_row,i - sum_k L_mk L_ik D_k, then the pivot D_m.
+// Row m of the factor from A's row: L_mi D_i = A_row,i - sum_k L_mk L_ik D_k, then the pivot D_m. Like the
+// forward substitution, four entries at a time sum their terms before the first of them side by side, then each
+// its terms within the four, every entry in its own order.
 bool PhysicsSolver::LDLTAddRowCol(int m, int stride, float* LD, const float* A, int row)
 {
     m_factorRow[m] = row;
     float* pNew = LD + Element(m, stride, 0);
     const float* pA = A + Element(row, stride, 0);
-    for (int i = 0; i <= m; ++i)
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        const float* r0 = LD + Element(i, stride, 0);
+        const float* r1 = LD + Element(i + 1, stride, 0);
+        const float* r2 = LD + Element(i + 2, stride, 0);
+        const float* r3 = LD + Element(i + 3, stride, 0);
+        float e0 = pA[m_factorRow[i]], e1 = pA[m_factorRow[i + 1]], e2 = pA[m_factorRow[i + 2]],
+              e3 = pA[m_factorRow[i + 3]];
+        for (int k = 0; k < i; ++k)
+        {
+            const float l = pNew[k];
+            const float d = LD[Element(k, stride, k)];
+            e0 -= l * r0[k] * d;
+            e1 -= l * r1[k] * d;
+            e2 -= l * r2[k] * d;
+            e3 -= l * r3[k] * d;
+        }
+        pNew[i] = e0 / r0[i];
+        e1 -= pNew[i] * r1[i] * LD[Element(i, stride, i)];
+        pNew[i + 1] = e1 / r1[i + 1];
+        e2 -= pNew[i] * r2[i] * LD[Element(i, stride, i)];
+        e2 -= pNew[i + 1] * r2[i + 1] * LD[Element(i + 1, stride, i + 1)];
+        pNew[i + 2] = e2 / r2[i + 2];
+        e3 -= pNew[i] * r3[i] * LD[Element(i, stride, i)];
+        e3 -= pNew[i + 1] * r3[i + 1] * LD[Element(i + 1, stride, i + 1)];
+        e3 -= pNew[i + 2] * r3[i + 2] * LD[Element(i + 2, stride, i + 2)];
+        pNew[i + 3] = e3 / r3[i + 3];
+    }
+    for (; i <= m; ++i)
     {
         float e = pA[m_factorRow[i]];
         const float* pRow = LD + Element(i, stride, 0);
