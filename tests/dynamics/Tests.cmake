@@ -53,6 +53,7 @@ kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFi
 
 # Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
 kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/CylinderScenesTest.cpp
     tests/dynamics/SceneContactTest.cpp
     tests/dynamics/SceneJointTest.cpp
     tests/dynamics/SceneReplayTest.cpp
