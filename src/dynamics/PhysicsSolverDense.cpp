@@ -17,6 +17,13 @@ inline size_t Element(int row, int stride, int column)
 {
     return static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(column);
 }
+
+// Rows first to first + 3, for the routines that sum four rows side by side.
+inline void RowsFrom(const float* M, int stride, int first, const float* rows[4])
+{
+    for (int k = 0; k < 4; ++k)
+        rows[k] = M + Element(first + k, stride, 0);
+}
 } // namespace
 
 void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M)
@@ -47,28 +54,26 @@ void PhysicsSolver::LDLTSolve(int n, int stride, const float* LD, const float* b
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const float* r0 = LD + Element(i, stride, 0);
-        const float* r1 = LD + Element(i + 1, stride, 0);
-        const float* r2 = LD + Element(i + 2, stride, 0);
-        const float* r3 = LD + Element(i + 3, stride, 0);
+        const float* r[4];
+        RowsFrom(LD, stride, i, r);
         float v0 = b[i], v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 3];
         for (int k = 0; k < i; ++k)
         {
             const float xk = x[k];
-            v0 -= r0[k] * xk;
-            v1 -= r1[k] * xk;
-            v2 -= r2[k] * xk;
-            v3 -= r3[k] * xk;
+            v0 -= r[0][k] * xk;
+            v1 -= r[1][k] * xk;
+            v2 -= r[2][k] * xk;
+            v3 -= r[3][k] * xk;
         }
         x[i] = v0;
-        v1 -= r1[i] * x[i];
+        v1 -= r[1][i] * x[i];
         x[i + 1] = v1;
-        v2 -= r2[i] * x[i];
-        v2 -= r2[i + 1] * x[i + 1];
+        v2 -= r[2][i] * x[i];
+        v2 -= r[2][i + 1] * x[i + 1];
         x[i + 2] = v2;
-        v3 -= r3[i] * x[i];
-        v3 -= r3[i + 1] * x[i + 1];
-        v3 -= r3[i + 2] * x[i + 2];
+        v3 -= r[3][i] * x[i];
+        v3 -= r[3][i + 1] * x[i + 1];
+        v3 -= r[3][i + 2] * x[i + 2];
         x[i + 3] = v3;
     }
     for (; i < n; ++i)
@@ -106,31 +111,29 @@ bool PhysicsSolver::LDLTAddRowCol(int m, int stride, float* LD, const float* A, 
     int i = 0;
     for (; i + 4 <= m; i += 4)
     {
-        const float* r0 = LD + Element(i, stride, 0);
-        const float* r1 = LD + Element(i + 1, stride, 0);
-        const float* r2 = LD + Element(i + 2, stride, 0);
-        const float* r3 = LD + Element(i + 3, stride, 0);
+        const float* r[4];
+        RowsFrom(LD, stride, i, r);
         float e0 = pA[m_factorRow[i]], e1 = pA[m_factorRow[i + 1]], e2 = pA[m_factorRow[i + 2]],
               e3 = pA[m_factorRow[i + 3]];
         for (int k = 0; k < i; ++k)
         {
             const float l = pNew[k];
             const float d = LD[Element(k, stride, k)];
-            e0 -= l * r0[k] * d;
-            e1 -= l * r1[k] * d;
-            e2 -= l * r2[k] * d;
-            e3 -= l * r3[k] * d;
+            e0 -= l * r[0][k] * d;
+            e1 -= l * r[1][k] * d;
+            e2 -= l * r[2][k] * d;
+            e3 -= l * r[3][k] * d;
         }
-        pNew[i] = e0 / r0[i];
-        e1 -= pNew[i] * r1[i] * LD[Element(i, stride, i)];
-        pNew[i + 1] = e1 / r1[i + 1];
-        e2 -= pNew[i] * r2[i] * LD[Element(i, stride, i)];
-        e2 -= pNew[i + 1] * r2[i + 1] * LD[Element(i + 1, stride, i + 1)];
-        pNew[i + 2] = e2 / r2[i + 2];
-        e3 -= pNew[i] * r3[i] * LD[Element(i, stride, i)];
-        e3 -= pNew[i + 1] * r3[i + 1] * LD[Element(i + 1, stride, i + 1)];
-        e3 -= pNew[i + 2] * r3[i + 2] * LD[Element(i + 2, stride, i + 2)];
-        pNew[i + 3] = e3 / r3[i + 3];
+        pNew[i] = e0 / r[0][i];
+        e1 -= pNew[i] * r[1][i] * LD[Element(i, stride, i)];
+        pNew[i + 1] = e1 / r[1][i + 1];
+        e2 -= pNew[i] * r[2][i] * LD[Element(i, stride, i)];
+        e2 -= pNew[i + 1] * r[2][i + 1] * LD[Element(i + 1, stride, i + 1)];
+        pNew[i + 2] = e2 / r[2][i + 2];
+        e3 -= pNew[i] * r[3][i] * LD[Element(i, stride, i)];
+        e3 -= pNew[i + 1] * r[3][i + 1] * LD[Element(i + 1, stride, i + 1)];
+        e3 -= pNew[i + 2] * r[3][i + 2] * LD[Element(i + 2, stride, i + 2)];
+        pNew[i + 3] = e3 / r[3][i + 3];
     }
     for (; i <= m; ++i)
     {
