@@ -7,6 +7,7 @@
 #include "kq/dynamics/CollisionGroup.h"
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/Globals.h"
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -32,6 +33,7 @@ void Physics::Update(float dt)
     // body's frame NaN for good. So does one too long for the fastest body's move to be a float.
     if (!(dt > 0.0f) || !(dt <= DynamicObject::k_fLongestStep) || !m_pGlobals)
         return;
+    const StepPhaseTimer timer(STEP_PHASE_OTHER);
     EnterBusy();
     m_pGlobals->m_nPass = -1;
     RunSetupSimulation();
@@ -86,6 +88,7 @@ void Physics::ResolveGroup(float dt, CollisionGroup& group, int pass)
 
 bool Physics::ResolveGroupWithMatrix(float dt, CollisionGroup& group, int pass)
 {
+    const StepPhaseTimer timer(STEP_PHASE_MATRIX_PATH);
     BuildMatrix(group);
     CalculateSeparatingSpeeds(dt, group, pass);
     if (!SolveMatrix() || !ApplySeparatingImpulses(group))
@@ -115,6 +118,7 @@ void Physics::BuildLayerLists(CollisionGroup& group, int& bodyCount, int& contac
 
 void Physics::ResolveGroupIteratively(float dt, CollisionGroup& group, int pass)
 {
+    const StepPhaseTimer timer(STEP_PHASE_ITERATIVE_PATH);
     if (pass == 0)
     {
         int bodyCount = 0;

@@ -1,8 +1,10 @@
 # Subsystem 6: the flat interface. The OpenGL matrix file is chosen per build in the top-level CMakeLists.txt.
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
+    src/flat/FlatCar.cpp
     src/flat/FlatCarTemplate.cpp
     src/flat/FlatCarTemplateWheel.cpp
+    src/flat/FlatCarWheel.cpp
     src/flat/FlatCollisionLastQuery.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
@@ -31,6 +33,7 @@ target_sources(kqcore PRIVATE
     src/flat/FlatPhysicsLineQueries.cpp
     src/flat/FlatPhysicsQueries.cpp
     src/flat/FlatPhysicsSettings.cpp
+    src/flat/FlatPhysicsStaticObjects.cpp
     src/flat/FlatRegisters.cpp
     src/flat/FlatScalars.cpp
     src/flat/FlatStaticObject.cpp

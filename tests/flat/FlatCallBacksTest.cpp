@@ -28,6 +28,9 @@ struct Heard
     static inline std::pair<DynamicObject*, DynamicObject*> s_refusedPair{ nullptr, nullptr };  // either order
     static inline bool s_bReenter = false;      // the post-process callback steps and destroys the world
     static inline unsigned int s_nFramesSeenInCallBack = 0;
+    static inline bool s_bAddGround = false;    // the post-process callback adds a second ground, once
+    static inline KQ::StaticObject* s_pLateGround = nullptr;
+    static inline int s_nProxyInWorldInCallBack = -1;
 
     static void Clear()
     {
@@ -41,6 +44,9 @@ struct Heard
         s_refusedPair = { nullptr, nullptr };
         s_bReenter = false;
         s_nFramesSeenInCallBack = 0;
+        s_bAddGround = false;
+        s_pLateGround = nullptr;
+        s_nProxyInWorldInCallBack = -1;
     }
 
     static void OnMoving(DynamicObject* pBody, void* pUser) { s_moving.push_back({ pBody, pUser }); }
@@ -91,6 +97,12 @@ struct Heard
             EXPECT_EQ(frame, pWorld->m_nFrameCounter);
             s_nFramesSeenInCallBack = frame;
         }
+        if (s_bAddGround && s_pLateGround == nullptr)
+        {
+            s_pLateGround = PhysicsAddStaticGround(-1.0f);
+            ASSERT_NE(nullptr, s_pLateGround);
+            s_nProxyInWorldInCallBack = s_pLateGround->m_pDynamicObject->m_bInWorld;
+        }
     }
     static void OnBroken(KQ::PhysicsJoint* pJoint, float impulse)
     {
@@ -114,11 +126,13 @@ protected:
         PhysicsSetPreProcessCollisionCallBack(Heard::OnPreProcess);
         PhysicsSetPostProcessCollisionCallBack(Heard::OnPostProcess);
         PhysicsSetOnBrokenJointCallBack(Heard::OnBroken);
-        // The floor: a fixed box whose top is y = 0.
-        ASSERT_TRUE(m_floor);
-        m_floor->SetInfiniteMass(true);
-        m_floor->SetMovementDisabled(true);
-        PhysicsAddDynamicObject(m_floor.Get(), 0);
+        m_pGround = PhysicsAddStaticGround(50.0f);
+        ASSERT_NE(nullptr, m_pGround);
+    }
+    void TearDown() override
+    {
+        FlatWorldTest::TearDown();
+        StaticObjectRelease(&m_pGround);
     }
 
     static void Step(int steps)
@@ -127,7 +141,7 @@ protected:
             PhysicsUpdate(k_fDt);
     }
 
-    HeldBody m_floor{ FlatTest::NewBox(Vec3(0.0f, -50.0f, 0.0f), 50.0f) };
+    KQ::StaticObject* m_pGround = nullptr;      // the host's reference
 };
 } // namespace
 
@@ -183,7 +197,7 @@ TEST_F(FlatCallBacks, AFalsePreProcessResultLetsTheBoxFallThrough)
 }
 
 // Two boxes, one above the other: their pair is offered to the host, the body with the larger object number first;
-// refused, the upper box sinks through the lower one to the floor.
+// refused, the upper box sinks through the lower one to the ground.
 TEST_F(FlatCallBacks, AFalsePairResultSkipsThePair)
 {
     for (bool refused : { false, true })
@@ -243,4 +257,22 @@ TEST_F(FlatCallBacks, UpdateAndDestroyFromACallBackChangeNothing)
     EXPECT_EQ(pWorld, KQ::Physics::s_pPhysics);
     EXPECT_EQ(frame + 3, pWorld->m_nFrameCounter);
     EXPECT_EQ(1, PhysicsObjectAddedToPhysics(box.Get()));
+}
+
+// A ground added from a callback, while the step runs: the world takes the object at once and its proxy when the step
+// ends, so the ground is returned, and found by rays after the step.
+TEST_F(FlatCallBacks, AGroundAddedFromACallBackJoinsWhenTheStepEnds)
+{
+    HeldBody box(FlatTest::NewBox(Vec3(0.0f, 0.49f, 0.0f)));
+    ASSERT_TRUE(box);
+    PhysicsAddDynamicObject(box.Get(), 1);
+    Heard::s_bAddGround = true;
+    Step(1);
+    ASSERT_NE(nullptr, Heard::s_pLateGround);
+    EXPECT_EQ(0, Heard::s_nProxyInWorldInCallBack);
+    EXPECT_EQ(1, PhysicsObjectAddedToPhysics(Heard::s_pLateGround));
+    EXPECT_EQ(1, Heard::s_pLateGround->m_pDynamicObject->m_bInWorld);
+    EXPECT_TRUE(PhysicsTestRayForCollision(900.0f, 10.0f, 900.0f, 0.0f, -1.0f, 0.0f, 20.0f, 0x2) &
+                KQ::COLLISION_FLAG_OCCURRED);
+    StaticObjectRelease(&Heard::s_pLateGround);
 }

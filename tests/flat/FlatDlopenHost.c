@@ -359,31 +359,46 @@ static void CheckContactsThroughACallBack(KQDynamicObject* fixed)
     FLAT(DynamicObjectSetInfiniteMass)(fixed, 1);
     FLAT(DynamicObjectSetMovementDisabled)(fixed, 1);
     FLAT(DynamicObjectInitialiseAsABox)(faller, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-    FLAT(DynamicObjectSetPosition)(faller, 0.0f, 1.6f, 0.0f);
+    FLAT(DynamicObjectSetPosition)(faller, 0.0f, 21.6f, 0.0f);
     FLAT(PhysicsSetPreProcessCollisionCallBack)(HearContact);
     FLAT(PhysicsAddDynamicObject)(faller, 1);
     for (step = 0; step < 120; ++step)
         FLAT(PhysicsUpdate)(1.0f / 60.0f);
     FLAT(DynamicObjectGetPosition)(faller, &x, &y, &z);
-    CHECK(s_nContactsHeard > 0 && fabsf(y - 1.5f) < 0.05f);
+    CHECK(s_nContactsHeard > 0 && fabsf(y - 21.5f) < 0.05f);
 
     s_bKeepContacts = 0;
     FLAT(PhysicsSetDynamicObjectIsMoving)(faller, 1);
     for (step = 0; step < 120; ++step)
         FLAT(PhysicsUpdate)(1.0f / 60.0f);
     FLAT(DynamicObjectGetPosition)(faller, &x, &y, &z);
-    CHECK(y < -1.0f);
+    CHECK(y < 19.0f);
     FLAT(DynamicObjectRelease)(&faller);                    /* the world holds its own reference */
 }
 
-/* The world through pPhysics: created once (a second create refused), a box body added and hit by a ray from above
- * and missed beside it, a box query calling back into C with the body, contacts heard by a C callback, and
- * destroyed, which gives the bodies back. */
+/* A ray straight down from (x, 10, z) against static objects: 1 when it hits the ground at height 0 facing up. */
+static int HitsTheGround(float x, float z)
+{
+    float px = 0.0f, py = 1.0f, pz = 0.0f, nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    const unsigned flags = FLAT(PhysicsTestRayForCollision)(x, 10.0f, z, 0.0f, -1.0f, 0.0f, 20.0f,
+                                                            PHYSICS_TEST_FLAG_STATIC_OBJECTS);
+    if ((flags & 0x40u) == 0 || FLAT(CollisionOccurred)() != 1 || (int)flags != FLAT(CollisionGetFlags)())
+        return 0;
+    FLAT(CollisionGetPosition)(&px, &py, &pz);
+    FLAT(CollisionGetNormal)(&nx, &ny, &nz);
+    return fabsf(px - x) < 1e-3f && fabsf(py) < 1e-4f && fabsf(pz - z) < 1e-3f && nx == 0.0f && ny == 1.0f &&
+           nz == 0.0f;
+}
+
+/* The world through pPhysics: created once (a second create refused), a ground over the world box found by rays
+ * near its corners and missed beyond its edge, a box body hit by a ray from above, a box query calling back into C
+ * with both bodies, contacts heard by a C callback, and destroyed, which gives the bodies back. */
 static void CheckWorld(void)
 {
     KQPhysics* const* ppPhysics = (KQPhysics* const*)Find("pPhysics");
     KQDynamicObject* box = FLAT(DynamicObjectCreateNew)();
-    unsigned hit, miss;
+    KQStaticObject* ground;
+    unsigned hit;
     float x = 0.0f, y = 0.0f, z = 0.0f;
     int bodies = 0;
     CHECK(box != NULL);
@@ -395,27 +410,32 @@ static void CheckWorld(void)
     FLAT(PhysicsSetupSimulation)(10);
     CHECK(FLAT(PhysicsGetMaxNumObjectPairs)() == 400);
 
+    ground = FLAT(PhysicsAddStaticGround)(-1.0f);
+    CHECK(ground != NULL);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)ground) == 1);
+    CHECK(HitsTheGround(-999.0f, -999.0f) && HitsTheGround(-999.0f, 999.0f));
+    CHECK(HitsTheGround(999.0f, -999.0f) && HitsTheGround(999.0f, 999.0f));
+    CHECK(!HitsTheGround(1001.0f, 0.0f) && FLAT(CollisionOccurred)() == 0);
+
     FLAT(DynamicObjectInitialiseAsABox)(box, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f);
+    FLAT(DynamicObjectSetPosition)(box, 0.0f, 20.0f, 0.0f);
     FLAT(PhysicsAddDynamicObject)(box, 0);
     CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)box) == 1);
-    hit = FLAT(PhysicsTestRayForCollision)(0.5f, 10.0f, -0.5f, 0.0f, -1.0f, 0.0f, 20.0f,
-                                           PHYSICS_TEST_FLAG_DYNAMIC_OBJECTS);
-    CHECK((hit & 0x40u) != 0 && FLAT(CollisionOccurred)() == 1 && (int)hit == FLAT(CollisionGetFlags)());
-    CHECK(FLAT(CollisionGetObjectA)() == box);
+    hit = FLAT(PhysicsTestRayForCollision)(0.5f, 30.0f, -0.5f, 0.0f, -1.0f, 0.0f, 40.0f,
+                                           PHYSICS_TEST_FLAG_DYNAMIC_OBJECTS | PHYSICS_TEST_FLAG_STATIC_OBJECTS);
+    CHECK((hit & 0x40u) != 0 && FLAT(CollisionGetObjectA)() == box);
     FLAT(CollisionGetPosition)(&x, &y, &z);
-    CHECK(fabsf(x - 0.5f) < 1e-5f && fabsf(y - 1.0f) < 1e-5f && fabsf(z + 0.5f) < 1e-5f);
-    FLAT(CollisionGetNormal)(&x, &y, &z);
-    CHECK(fabsf(x) < 1e-6f && fabsf(y - 1.0f) < 1e-6f && fabsf(z) < 1e-6f);
-    miss = FLAT(PhysicsTestRayForCollision)(1.5f, 10.0f, 0.0f, 0.0f, -1.0f, 0.0f, 20.0f, 0x1u);
-    CHECK((miss & 0x40u) == 0 && FLAT(CollisionOccurred)() == 0);
-    FLAT(PhysicsForAllIntersectingObjects)(0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f, CountBody, &bodies);
-    CHECK(bodies == 1);
+    CHECK(fabsf(x - 0.5f) < 1e-5f && fabsf(y - 21.0f) < 1e-5f && fabsf(z + 0.5f) < 1e-5f);
+    FLAT(PhysicsForAllIntersectingObjects)(0.0f, 10.0f, 0.0f, 30.0f, 30.0f, 30.0f, CountBody, &bodies);
+    CHECK(bodies == 2);                                     /* the box and the ground's proxy */
     CheckContactsThroughACallBack(box);
 
     FLAT(PhysicsDestroyInstance)();
     CHECK(*ppPhysics == NULL);
     CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)box) == 0);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)ground) == 0);
     FLAT(DynamicObjectRelease)(&box);
+    FLAT(StaticObjectRelease)(&ground);
 }
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 // query leaves a cleared record in gCOLLISION and returns 0.
 #include "flat/FlatHandleChecks.h"
 #include "flat/FlatWorldChecks.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/StaticObject.h"
 #include <string.h>
 
@@ -79,6 +80,8 @@ const NullCase k_worldCases[] =
     { "Update", [] { PhysicsUpdate(1.0f / 60.0f); return true; } },
     { "Render", [] { PhysicsRender(); return true; } },
     { "RenderBoundingBoxes", [] { PhysicsRenderBoundingBoxes(); return true; } },
+    { "AddStaticGround",
+      [] { return PhysicsAddStaticGround(-1.0f) == nullptr && PhysicsAddStaticGround(5.0f) == nullptr; } },
     { "WakeUpAllIntersectingObjects", [] { PhysicsWakeUpAllIntersectingObjects(0, 0, 0, 9, 9, 9); return true; } },
     { "V3WakeUpAllIntersectingObjects",
       [] { PhysicsV3WakeUpAllIntersectingObjects(&k_v3Centre, &k_v3Size); return true; } },
@@ -130,13 +133,20 @@ protected:
     void CheckObjects()
     {
         FlatTest::HeldBody box(FlatTest::NewBox(Vec3(0.0f, 2.0f, 0.0f)));
-        ASSERT_TRUE(box);
+        KQTest::Held<KQ::StaticObject> object(KQ::StaticObject::CreateNew());
+        KQTest::Held<KQ::CollisionObjectAABBMesh> mesh(KQ::CollisionObjectAABBMesh::CreateNew());
+        ASSERT_TRUE(box && object && mesh);
+        object->Initialise(mesh.Get());
         PhysicsAddDynamicObject(box.Get(), 1);
+        PhysicsAddStaticObject(object.Get());
         PhysicsSetDynamicObjectIsMoving(box.Get(), 1);
         PhysicsRemoveDynamicObject(box.Get());
+        PhysicsRemoveStaticObject(object.Get());
         EXPECT_EQ(1, box->m_nRefCount);
         EXPECT_EQ(0, box->m_bInWorld);
         EXPECT_EQ(0, box->m_nFlags & KQ::DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST);
+        EXPECT_EQ(1, object->m_nRefCount);
+        EXPECT_EQ(0, object->m_bInWorld);
     }
 };
 } // namespace

@@ -3,7 +3,9 @@
 // refused blocks; then the set-up from an object count, the propagation switch and the in-world test.
 #include "flat/FlatPhysicsLimits.h"
 #include "flat/FlatWorldChecks.h"
+#include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/Globals.h"
+#include "kq/dynamics/StaticObject.h"
 #include "support/RefusedBlocks.h"
 #include <limits.h>
 
@@ -230,4 +232,23 @@ TEST_F(FlatWorldTest, AddedBodiesMoveOrRestAsAskedAndWakeWhenSetMoving)
     PhysicsSetDynamicObjectIsMoving(nullptr, 1);
     PhysicsAddDynamicObject(nullptr, 1);
     PhysicsRemoveDynamicObject(nullptr);
+    PhysicsAddStaticObject(nullptr);
+    PhysicsRemoveStaticObject(nullptr);
+}
+
+// A static object is held by the world while it is in it, and its proxy is filed with the bodies.
+TEST_F(FlatWorldTest, AStaticObjectIsAddedAndRemovedWithItsProxy)
+{
+    KQTest::Held<KQ::StaticObject> object(KQ::StaticObject::CreateNew());
+    KQTest::Held<KQ::CollisionObjectAABBMesh> mesh(KQ::CollisionObjectAABBMesh::CreateNew());
+    ASSERT_TRUE(object && mesh);
+    object->Initialise(mesh.Get());
+    PhysicsAddStaticObject(object.Get());
+    EXPECT_EQ(1, PhysicsObjectAddedToPhysics(object.Get()));
+    EXPECT_EQ(1, PhysicsObjectAddedToPhysics(object->m_pDynamicObject));
+    EXPECT_EQ(2, object->m_nRefCount);
+    PhysicsRemoveStaticObject(object.Get());
+    EXPECT_EQ(0, PhysicsObjectAddedToPhysics(object.Get()));
+    EXPECT_EQ(0, PhysicsObjectAddedToPhysics(object->m_pDynamicObject));
+    EXPECT_EQ(1, object->m_nRefCount);
 }

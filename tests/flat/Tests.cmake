@@ -8,13 +8,16 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatBodyPoseTest.cpp
     tests/flat/FlatBodyPropertiesTest.cpp
     tests/flat/FlatCarTemplateTest.cpp
+    tests/flat/FlatCarTest.cpp
     tests/flat/FlatCarTemplateWheelTest.cpp
+    tests/flat/FlatCarWheelTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
     tests/flat/FlatCallBacksTest.cpp
     tests/flat/FlatContactsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatGroundTest.cpp
     tests/flat/FlatJointTest.cpp
     tests/flat/FlatLineListMeshTest.cpp
     tests/flat/FlatLineQueriesTest.cpp

@@ -130,6 +130,9 @@ KQ_FLAT_API void PhysicsRender(void);             /* draws nothing */
 KQ_FLAT_API void PhysicsRenderBoundingBoxes(void); /* draws nothing */
 KQ_FLAT_API void PhysicsAddDynamicObject(KQDynamicObject* body, int moving);
 KQ_FLAT_API void PhysicsRemoveDynamicObject(KQDynamicObject* body);
+KQ_FLAT_API void PhysicsAddStaticObject(KQStaticObject* object);
+KQ_FLAT_API void PhysicsRemoveStaticObject(KQStaticObject* object);
+KQ_FLAT_API KQStaticObject* PhysicsAddStaticGround(float s);
 /* Wakes the body; with force non-zero a full moving list puts another body at rest to make room. */
 KQ_FLAT_API void PhysicsSetDynamicObjectIsMoving(KQDynamicObject* body, int force);
 /* 1 while a world holds the dynamic or static object (pass either by a cast to its base), else 0; it reads the
