@@ -19,6 +19,24 @@ inline bool IsFinite(const MFrame& frame)
            IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
 }
 
+// A frame a body may take: finite, its rotation's rows of unit length and at right angles to each other, each to
+// within a thousandth (as Vec3IsNormalised judges a unit vector). A matrix that is no rotation (zero, scaled,
+// sheared, or with rows past the largest float) would come out of the body's re-orthonormalisation as NaN.
+inline bool IsRigidFrame(const MFrame& frame)
+{
+    constexpr float k_fTolerance = 0.001f;
+    if (!IsFinite(frame))
+        return false;
+    const Mat33& r = frame.m_m33Rotation;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(Dot(r[i], r[i]) - 1.0f) < k_fTolerance) ||
+            !(std::fabs(Dot(r[i], r[(i + 1) % 3])) < k_fTolerance))
+            return false;
+    }
+    return true;
+}
+
 // Vec3::Normalise would turn a zero vector into NaN; here it stays zero.
 inline Vec3 GetNormalisedOrZero(const Vec3& v)
 {

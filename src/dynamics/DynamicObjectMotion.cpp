@@ -8,6 +8,7 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/Physics.h"
 #include "collision/ShapeMaths.h"
+#include "dynamics/VelocityChange.h"
 #include <cfloat>
 #include <cmath>
 
@@ -206,9 +207,13 @@ void DynamicObject::ApplyImpulse(const Vec3& impulse, const Vec3& position)
 {
     if ((m_nFlags & k_nMoveGate) != DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST || !IsFinite(impulse) || !IsFinite(position))
         return;
-    m_v3LinearVelocity += impulse * m_fInverseMass;
-    m_v3AngularVelocity +=
+    const Vec3 linearChange = impulse * m_fInverseMass;
+    const Vec3 angularChange =
         (Cross(position - m_v3CenterOfMass, impulse) * m_m33InverseWorldInertia) * g_fAngularImpulseScale;
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;                 // overflowed (VelocityChange.h)
+    m_v3LinearVelocity += linearChange;
+    m_v3AngularVelocity += angularChange;
 }
 
 void DynamicObject::AccumulateGravity()
@@ -233,8 +238,12 @@ void DynamicObject::ApplyForceAndTorqueToVelocities(float dt)
 {
     if (!m_pMovingListNode)
         return;
-    m_v3LinearVelocity += m_v3Force * (m_fInverseMass * dt);
-    m_v3AngularVelocity += (m_v3Torque * m_m33InverseWorldInertia) * dt;
+    const Vec3 linearChange = m_v3Force * (m_fInverseMass * dt);
+    const Vec3 angularChange = (m_v3Torque * m_m33InverseWorldInertia) * dt;
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;                 // overflowed (VelocityChange.h)
+    m_v3LinearVelocity += linearChange;
+    m_v3AngularVelocity += angularChange;
 }
 
 void DynamicObject::ClearForceAndTorque()

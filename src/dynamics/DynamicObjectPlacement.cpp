@@ -32,7 +32,7 @@ void DynamicObject::SetCenterOffset(const Vec3& offset)
 
 void DynamicObject::SetFrame(const MFrame& frame)
 {
-    if (!IsFinite(frame))
+    if (!IsRigidFrame(frame))
         return;
     m_frame = frame;
     m_v3CenterOfMass = CentreOfMassAt(*this, frame);

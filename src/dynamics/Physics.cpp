@@ -9,6 +9,7 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "maths/Construct.h"
+#include "collision/ShapeMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -249,8 +250,11 @@ const AABB& Physics::GetWorldDimensions() const
     return m_worldDimensions;
 }
 
+// A gravity that is not finite would make every moving body NaN at the next step: it changes nothing.
 void Physics::SetGravity(const Vec3& gravity)
 {
+    if (!IsFinite(gravity))
+        return;
     m_v3Gravity = gravity;
     m_fGravityMagnitude = sqrtf(gravity.x * gravity.x + gravity.y * gravity.y + gravity.z * gravity.z);
     g_fRestSpeed = m_fGravityMagnitude * k_fRestSpeedPerGravity;

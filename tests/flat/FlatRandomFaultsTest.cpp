@@ -1,7 +1,7 @@
 // The faults the random program found, each kept as the short list of flat calls its failing seed shrank to: a
 // world with a mesh ground, a ball jointed to a box, a body on a compound of a convex part the host holds, a body in
-// no world and a car, all built through the flat functions (the car through its class until the flat car family
-// exists); the calls, some from inside a host callback as the program made them; then a few steps. Every body in
+// no world and a car, all built through the flat functions; the calls, some from inside a host callback as the
+// program made them; then a few steps. Every body in
 // the world must stay finite, moving or not (a body whose frame became NaN is put at rest, since its box is then not
 // inside the world box), each call must come back, and nothing may leak.
 #include "flat/RandomCall.h"
@@ -28,7 +28,7 @@ struct FaultWorld
     KQDynamicObject* m_pSpare = nullptr;               // a body in no world, without a shape
     KQPhysicsJoint* m_pJoint = nullptr;                // from the ball to the box
     KQCarTemplate* m_pTemplate = nullptr;
-    KQ::DynamicObjectCar* m_pCar = nullptr;
+    KQDynamicObjectCar* m_pCar = nullptr;
 };
 
 // Calls a case makes from inside a callback, once, at the first contact the world reports to it.
@@ -76,7 +76,7 @@ void AddGround(FaultWorld& w)
     CollisionObjectAABBMeshFinishedAddingGeometry(w.m_pGround);
     w.m_pStatic = StaticObjectCreateNew();
     StaticObjectInitialise(w.m_pStatic, w.m_pGround);
-    FlatRandom::PhysicsAddStaticObject(w.m_pStatic);
+    PhysicsAddStaticObject(w.m_pStatic);
 }
 
 // A car of four wheels on a box, the front pair steering, the rear pair driving.
@@ -99,8 +99,8 @@ void AddCar(FaultWorld& w)
     }
     CarTemplateEndInitialise(w.m_pTemplate);
     CarTemplateWheelClear();
-    w.m_pCar = KQ::DynamicObjectCar::CreateNew();
-    w.m_pCar->Initialise(w.m_pTemplate);
+    w.m_pCar = DynamicObjectCarCreateNew();
+    DynamicObjectCarInitialise(w.m_pCar, w.m_pTemplate);
     DynamicObjectSetPosition(w.m_pCar, 6.0f, 0.8f, 0.0f);
     PhysicsAddDynamicObject(w.m_pCar, 1);
 }
@@ -144,9 +144,7 @@ void EndWorld(FaultWorld& w)
     StaticObjectRelease(&w.m_pStatic);
     CollisionObjectAABBMeshRelease(&w.m_pGround);
     CarTemplateRelease(&w.m_pTemplate);
-    if (w.m_pCar != nullptr)
-        w.m_pCar->Release();
-    w.m_pCar = nullptr;
+    DynamicObjectCarRelease(&w.m_pCar);
     PhysicsDestroyInstance();
     KQ::Physics::DestroyInstance();
     pPhysics = nullptr;
@@ -255,6 +253,43 @@ const FaultCase k_faults[] = {
           PhysicsAddDynamicObject(w.m_pSpare, 1);
       },
       nullptr, nullptr, 0.01f },
+    // Pushes so large that the change of velocity overflowed: the class's impulse, a force with its torque, and the
+    // contacts and rows of the world's passes. A change that is not finite is now not made.
+    { "an impulse of the largest float from a pre-process callback (seed 8)", nullptr,
+      [](FaultWorld& w) {
+          DynamicObjectApplyImpulse(w.m_pBall, 1.5f, -FLT_MAX, 2.78353953f, 6.28318024f, 2.2244339f, 1e-30f);
+      },
+      nullptr, 0.00833333377f },
+    { "a force at the largest float, applied over a negative step, from a pre-process callback (seed 5)", nullptr,
+      [](FaultWorld& w) {
+          DynamicObjectAccumulateForceAndTorque(w.m_pBox, 9.99999997e-07f, -2.0953989f, 6.28318024f, 2.59092808f,
+                                                -9.9999461e-41f, FLT_MAX);
+          DynamicObjectApplyForceAndTorqueToVelocities(w.m_pBox, -2.01130986f);
+      },
+      nullptr, 1.0f / 60.0f },
+    // Frames whose rotation is no rotation came out of the body's re-orthonormalisation as NaN.
+    { "a direct frame of infinity and the largest float from a pre-process callback (seed 6)", nullptr,
+      [](FaultWorld& w) {
+          const KQMFrame frame(KQ::Mat33(KQVec3(0.48020196f, 1.0f, 5.77536488f), KQVec3(-INFINITY, 0.49f, -0.58f),
+                                         KQVec3(3.46711922f, 1.21517801f, 1e+09f)),
+                               KQVec3(-FLT_MAX, 1e+09f, -1e-30f));
+          DynamicObjectSetFrameDirect(w.m_pHull, &frame);
+      },
+      nullptr, 0.05f },
+    { "a frame whose rotation is no rotation, a row past the largest float (seed 4)",
+      [](FaultWorld& w) {
+          const KQMFrame frame(KQ::Mat33(KQVec3(-1.0f, -FLT_MAX, 3.95020103f), KQVec3(2.20660114f, -1.0f, 1.5f),
+                                         KQVec3(3.14159012f, 3.25928211f, 0.5f)),
+                               KQVec3(-1.22998047f, 1.01356781f, -2.88555908f));
+          DynamicObjectSetFrame(w.m_pBox, &frame);
+      },
+      nullptr, nullptr, 1.0f / 30.0f },
+    { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
+      [](FaultWorld&) {
+          const KQVec3 g(-1.51844931f, 1.5f, -NAN);
+          PhysicsV3SetGravity(&g);
+      },
+      0.00833333377f },
 };
 } // namespace} // namespace
 

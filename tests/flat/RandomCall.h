@@ -8,11 +8,25 @@
 #pragma once
 #include "flat/RandomProgram.h"
 #include <iterator>
+#include <type_traits>
 #include <tuple>
 #include <utility>
 
 namespace FlatRandom
 {
+// ---- Stand-ins for flat functions still to come --------------------------------------------------------------------
+// The tank and template-body functions as the flat vehicle family will have them, through the classes until then.
+typedef void (*KQDynamicObjectTemplateUpdateCallBack)(KQDynamicObjectTemplate* body, float dt);
+KQDynamicObjectTank* DynamicObjectTankCreateNew();
+void DynamicObjectTankRelease(KQDynamicObjectTank** handle);
+void DynamicObjectTankInitialise(KQDynamicObjectTank* tank);
+void DynamicObjectTankClearControls(KQDynamicObjectTank* tank);
+void DynamicObjectTankUpdateControls(KQDynamicObjectTank* tank, float a, float b);
+KQDynamicObjectTemplate* DynamicObjectTemplateCreateNew();
+void DynamicObjectTemplateRelease(KQDynamicObjectTemplate** handle);
+void DynamicObjectTemplateInitialise(KQDynamicObjectTemplate* body, KQCollisionObjectCombo* shape,
+                                     KQDynamicObjectTemplateUpdateCallBack fn);
+
 // ---- The host callbacks the program installs, or null -------------------------------------------------------------
 KQDynamicVsDynamicCollisionTestCallBack DrawPairTestCallBack(Program& p);
 KQPreProcessCollisionCallBack DrawPreProcessCallBack(Program& p);
@@ -21,12 +35,9 @@ KQOnBrokenJointCallBack DrawBrokenJointCallBack(Program& p);
 KQOnMovingCallBack DrawMovingCallBack(Program& p);
 KQOnRestingCallBack DrawRestingCallBack(Program& p);
 KQIntersectingObjectCallBack DrawBoxQueryCallBack(Program& p);
+KQDynamicObjectTemplateUpdateCallBack DrawTemplateUpdateCallBack(Program& p);
+KQDynamicObjectTemplateUpdateCallBack TemplateUpdateCallBack();       // the program's, for the scene
 std::string CallBackName(const void* pFunction);
-
-// ---- Stand-ins for flat functions still to come --------------------------------------------------------------------
-// The world's static-object calls of the class, until the flat world family has them; nothing without a world.
-void PhysicsAddStaticObject(KQStaticObject* object);
-void PhysicsRemoveStaticObject(KQStaticObject* object);
 
 // ---- Draws by argument type --------------------------------------------------------------------------------------
 template <class T>
@@ -73,6 +84,12 @@ KQR_DRAW(KQCollisionObjectAABBMesh*, p.Pick(p.m_handles.m_meshes));
 KQR_DRAW(KQDynamicObject**, p.SlotOf(p.m_handles.m_bodies));
 KQR_DRAW(KQStaticObject**, p.SlotOf(p.m_handles.m_statics));
 KQR_DRAW(KQCarTemplate**, p.SlotOf(p.m_handles.m_templates));
+KQR_DRAW(KQDynamicObjectCar*, p.Pick(p.m_handles.m_cars));
+KQR_DRAW(KQDynamicObjectCar**, p.SlotOf(p.m_handles.m_cars));
+KQR_DRAW(KQDynamicObjectTank*, p.Pick(p.m_handles.m_tanks));
+KQR_DRAW(KQDynamicObjectTank**, p.SlotOf(p.m_handles.m_tanks));
+KQR_DRAW(KQDynamicObjectTemplate*, p.Pick(p.m_handles.m_templateBodies));
+KQR_DRAW(KQDynamicObjectTemplate**, p.SlotOf(p.m_handles.m_templateBodies));
 KQR_DRAW(KQCollisionObjectCombo**, p.SlotOf(p.m_handles.m_combos));
 KQR_DRAW(KQCollisionObjectConvex**, p.SlotOf(p.m_handles.m_convexes));
 KQR_DRAW(KQCollisionObjectSphere**, p.SlotOf(p.m_handles.m_spheres));
@@ -86,6 +103,7 @@ KQR_DRAW(KQPostProcessCollisionCallBack, DrawPostProcessCallBack(p));
 KQR_DRAW(KQOnBrokenJointCallBack, DrawBrokenJointCallBack(p));
 KQR_DRAW(KQOnMovingCallBack, DrawMovingCallBack(p));
 KQR_DRAW(KQIntersectingObjectCallBack, DrawBoxQueryCallBack(p));
+KQR_DRAW(KQDynamicObjectTemplateUpdateCallBack, DrawTemplateUpdateCallBack(p));
 #undef KQR_DRAW
 // The resting callback has the moving callback's type: one draw serves both.
 static_assert(std::is_same<KQOnMovingCallBack, KQOnRestingCallBack>::value, "one draw for both");

@@ -1,10 +1,12 @@
 // RandomCallbacks.cpp
 //
-// The host callbacks of the random program. Each makes a few random flat calls of its own before it answers; the
+// The host callbacks of the random program, a template body's update among them. Each makes a few random flat calls
+// of its own before it answers; the
 // contact callbacks make theirs with their record as the one that Record() draws, and answer at random whether the
 // pair is tested or the contact kept.
 #include "flat/RandomCall.h"
 #include "kq/dynamics/Physics.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
 
 namespace FlatRandom
 {
@@ -72,6 +74,13 @@ bool BoxQuery(KQ::DynamicObject&, void*)
     return Answer();
 }
 
+// A template body's update is the host's whole step for it: calls, then the prediction the world would make.
+void TemplateUpdate(KQDynamicObjectTemplate* pBody, float dt)
+{
+    Called(CALLER_TEMPLATE_UPDATE);
+    DynamicObjectApplyVelocityToNextFrame(pBody, dt);
+}
+
 // The program's callback, and now and then none.
 template <class F>
 F OrNull(Program& p, F function)
@@ -111,6 +120,16 @@ KQIntersectingObjectCallBack DrawBoxQueryCallBack(Program& p)
     return OrNull(p, &BoxQuery);
 }
 
+KQDynamicObjectTemplateUpdateCallBack DrawTemplateUpdateCallBack(Program& p)
+{
+    return OrNull(p, &TemplateUpdate);
+}
+
+KQDynamicObjectTemplateUpdateCallBack TemplateUpdateCallBack()
+{
+    return &TemplateUpdate;
+}
+
 std::string CallBackName(const void* pFunction)
 {
     const struct
@@ -125,6 +144,7 @@ std::string CallBackName(const void* pFunction)
         { reinterpret_cast<const void*>(&Moving), "Moving" },
         { reinterpret_cast<const void*>(&Resting), "Resting" },
         { reinterpret_cast<const void*>(&BoxQuery), "BoxQuery" },
+        { reinterpret_cast<const void*>(&TemplateUpdate), "TemplateUpdate" },
     };
     for (const auto& entry : k_names)
     {

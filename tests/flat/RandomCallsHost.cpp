@@ -3,10 +3,13 @@
 // The random program's host family: what a host does besides single calls, made of flat calls like any other, so
 // that a run keeps a world worth stepping. Random settings soon leave a world with no index, a world box the bodies
 // have left, or none at all; here the host puts the settings back, wakes and drops bodies, adds them again, and
-// makes a new world with the ground when there is none. Also the stand-ins for the flat static-object calls that
-// are still to come.
+// makes a new world with the ground when there is none.
 #include "flat/RandomCall.h"
 #include "kq/dynamics/Physics.h"
+#include "kq/vehicles/DynamicObjectCar.h"
+#include "kq/vehicles/DynamicObjectTank.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
+#include <type_traits>
 
 namespace FlatRandom
 {
@@ -50,8 +53,13 @@ void DropBody(Program& p)
 
 void AddEverything(Program& p)
 {
-    for (KQDynamicObject* pBody : p.m_handles.m_bodies)
-        CallWith(p, "PhysicsAddDynamicObject", &PhysicsAddDynamicObject, pBody, 1);
+    p.m_handles.ForEachKind([&p](const char*, const auto& slots) {
+        for (auto* pObject : slots)
+        {
+            if constexpr (std::is_convertible<decltype(pObject), KQDynamicObject*>::value)
+                CallWith(p, "PhysicsAddDynamicObject", &PhysicsAddDynamicObject, pObject, 1);
+        }
+    });
     for (KQStaticObject* pStatic : p.m_handles.m_statics)
         CallWith(p, "PhysicsAddStaticObject", &PhysicsAddStaticObject, pStatic);
 }
@@ -74,18 +82,6 @@ const Call k_hostCalls[] = {
     KQR_CUSTOM_W(RemakeWorld, 2, RemakeWorld(p);),
 };
 } // namespace
-
-void PhysicsAddStaticObject(KQStaticObject* object)
-{
-    if (HasWorld())
-        pPhysics->AddStaticObject(object);
-}
-
-void PhysicsRemoveStaticObject(KQStaticObject* object)
-{
-    if (HasWorld())
-        pPhysics->RemoveStaticObject(object);
-}
 
 const Family k_hostFamily = KQR_FAMILY("host", k_hostCalls, 3);
 } // namespace FlatRandom

@@ -1,36 +1,70 @@
 // RandomCallsVehicles.cpp
 //
-// The random program's vehicle family: the car templates and the wheel description register, on the template the
-// car was built from among others; the car's controls through its class until the flat car family exists.
+// The random program's vehicle family: car templates and the wheel description register, cars and their wheels,
+// tanks and template bodies, on the vehicles the scene built and on new ones. The tank and template-body functions
+// are stand-ins through their classes, under the flat names and forms, until the flat vehicle family has them.
 #include "flat/RandomCall.h"
-#include "kq/vehicles/DynamicObjectCar.h"
+#include "flat/FlatHandleRules.h"
+#include "kq/vehicles/DynamicObjectTank.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
 
 namespace FlatRandom
 {
-namespace
+KQDynamicObjectTank* DynamicObjectTankCreateNew()
 {
-void DriveCar(Program& p)
-{
-    KQ::DynamicObjectCar* pCar = p.m_pCar;
-    const float steering = p.Float();
-    const float accelerator = p.Float();
-    const float brake = p.Float();
-    const float handBrake = p.Float();
-    const int assist = p.Int();
-    const float traction = p.Float();
-    const int gear = p.Int();
-    p.BeginCall("DynamicObjectCar::UpdateControls",
-                p.Describe(steering) + ", " + p.Describe(accelerator) + ", " + p.Describe(brake) + ", " +
-                    p.Describe(handBrake) + ", " + p.Describe(assist) + ", " + p.Describe(traction) + ", " +
-                    p.Describe(gear));
-    if (pCar != nullptr)
-        pCar->UpdateControls(steering, accelerator, brake, handBrake, assist != 0, traction, gear);
-    p.EndCall();
+    return KQ::DynamicObjectTank::CreateNew();
 }
 
+void DynamicObjectTankRelease(KQDynamicObjectTank** handle)
+{
+    KQ::Flat::ReleaseHandle(handle);
+}
+
+void DynamicObjectTankInitialise(KQDynamicObjectTank* tank)
+{
+    if (tank != nullptr && !tank->m_bInWorld)
+        tank->Initialise();
+}
+
+void DynamicObjectTankClearControls(KQDynamicObjectTank* tank)
+{
+    if (tank != nullptr)
+        tank->ClearControls();
+}
+
+void DynamicObjectTankUpdateControls(KQDynamicObjectTank* tank, float a, float b)
+{
+    if (tank != nullptr)
+        tank->UpdateControls(a, b);
+}
+
+KQDynamicObjectTemplate* DynamicObjectTemplateCreateNew()
+{
+    return KQ::DynamicObjectTemplate::CreateNew();
+}
+
+void DynamicObjectTemplateRelease(KQDynamicObjectTemplate** handle)
+{
+    KQ::Flat::ReleaseHandle(handle);
+}
+
+void DynamicObjectTemplateInitialise(KQDynamicObjectTemplate* body, KQCollisionObjectCombo* shape,
+                                     KQDynamicObjectTemplateUpdateCallBack fn)
+{
+    if (body != nullptr && !body->m_bInWorld)
+        body->Initialise(shape, fn);
+}
+
+namespace
+{
 const Call k_vehiclesCalls[] = {
     KQR_CREATE(CarTemplateCreateNew, m_templates, CarTemplateRelease),
-    KQR_CUSTOM_W(DynamicObjectCarUpdateControls, 4, DriveCar(p);),
+    KQR_CREATE(DynamicObjectCarCreateNew, m_cars, DynamicObjectCarRelease),
+    KQR_CREATE(DynamicObjectTankCreateNew, m_tanks, DynamicObjectTankRelease),
+    KQR_CREATE(DynamicObjectTemplateCreateNew, m_templateBodies, DynamicObjectTemplateRelease),
+    KQR_CALL(DynamicObjectTankRelease), KQR_CALL(DynamicObjectTankInitialise), KQR_CALL(DynamicObjectTankClearControls),
+    KQR_CALL_W(DynamicObjectTankUpdateControls, 4), KQR_CALL(DynamicObjectTemplateRelease),
+    KQR_CALL_W(DynamicObjectTemplateInitialise, 2),
     KQR_CALL(CarTemplateRelease), KQR_CALL(CarTemplateBeginInitialise), KQR_CALL(CarTemplateEndInitialise),
     KQR_CALL(CarTemplateAddCollisionObjectConvex), KQR_CALL(CarTemplateAddCollisionObjectCylinder),
     KQR_CALL(CarTemplateAddCollisionObjectCapsule), KQR_CALL(CarTemplateAddCollisionObjectSphere),
@@ -56,9 +90,39 @@ const Call k_vehiclesCalls[] = {
     KQR_CALL(CarTemplateWheelGetSuspensionDampingConstant), KQR_CALL(CarTemplateWheelSetSteeringFlag),
     KQR_CALL(CarTemplateWheelGetSteeringFlag), KQR_CALL(CarTemplateWheelSetDrivingFlag),
     KQR_CALL(CarTemplateWheelGetDrivingFlag), KQR_CALL(CarTemplateWheelSetHandBrakeFlag),
-    KQR_CALL(CarTemplateWheelGetHandBrakeFlag),
+    KQR_CALL(CarTemplateWheelGetHandBrakeFlag), KQR_CALL(DynamicObjectCarRelease),
+    KQR_CALL_W(DynamicObjectCarInitialise, 2), KQR_CALL(DynamicObjectCarClearControls),
+    KQR_CALL_W(DynamicObjectCarUpdateControls, 4), KQR_CALL(DynamicObjectCarGetRPM),
+    KQR_CALL(DynamicObjectCarGetGear), KQR_CALL(DynamicObjectCarGetNumGears),
+    KQR_CALL(DynamicObjectCarGetSpeedFromWheels), KQR_CALL(DynamicObjectCarGetSpeedFromVelocity),
+    KQR_CALL(DynamicObjectCarGetSpeed), KQR_CALL(DynamicObjectCarSetTorqueMultiplier),
+    KQR_CALL(DynamicObjectCarGetTorqueMultiplier), KQR_CALL(DynamicObjectCarSetAntiRollFudge),
+    KQR_CALL(DynamicObjectCarGetAntiRollFudge), KQR_CALL(DynamicObjectCarSetOrientation),
+    KQR_CALL(DynamicObjectCarV3SetOrientation), KQR_CALL(DynamicObjectCarGetForward),
+    KQR_CALL(DynamicObjectCarV3GetForward), KQR_CALL(DynamicObjectCarGetUp), KQR_CALL(DynamicObjectCarV3GetUp),
+    KQR_CALL(DynamicObjectCarGetNumWheels), KQR_CALL(DynamicObjectCarWheelGetLocalFrame),
+    KQR_CALL(DynamicObjectCarWheelGetFrame), KQR_CALL(DynamicObjectCarWheelGetLocalOpenGLMatrix),
+    KQR_CALL(DynamicObjectCarWheelGetLocalOpenGLFrame), KQR_CALL(DynamicObjectCarWheelMultOpenGLMatrix),
+    KQR_CALL(DynamicObjectCarWheelMultLocalOpenGLMatrix), KQR_CALL(DynamicObjectCarWheelGetLocalRotation),
+    KQR_CALL(DynamicObjectCarWheelGetLocalRotationD), KQR_CALL(DynamicObjectCarWheelGetLocalPosition),
+    KQR_CALL(DynamicObjectCarWheelV3GetLocalPosition), KQR_CALL(DynamicObjectCarWheelSetRadius),
+    KQR_CALL(DynamicObjectCarWheelGetRadius), KQR_CALL(DynamicObjectCarWheelSetInvInertia),
+    KQR_CALL(DynamicObjectCarWheelGetInvInertia), KQR_CALL(DynamicObjectCarWheelSetBrakeTorque),
+    KQR_CALL(DynamicObjectCarWheelGetBrakeTorque), KQR_CALL(DynamicObjectCarWheelSetRollResistance),
+    KQR_CALL(DynamicObjectCarWheelGetRollResistance), KQR_CALL(DynamicObjectCarWheelSetSuspensionSpringConstant),
+    KQR_CALL(DynamicObjectCarWheelGetSuspensionSpringConstant),
+    KQR_CALL(DynamicObjectCarWheelSetSuspensionDampingConstant),
+    KQR_CALL(DynamicObjectCarWheelGetSuspensionDampingConstant), KQR_CALL(DynamicObjectCarWheelSetYaw),
+    KQR_CALL(DynamicObjectCarWheelGetYaw), KQR_CALL(DynamicObjectCarWheelSetPitch),
+    KQR_CALL(DynamicObjectCarWheelGetPitch), KQR_CALL(DynamicObjectCarWheelSetPitchVelocity),
+    KQR_CALL(DynamicObjectCarWheelGetPitchVelocity), KQR_CALL(DynamicObjectCarWheelSetCamberAngle),
+    KQR_CALL(DynamicObjectCarWheelGetCamberAngle), KQR_CALL(DynamicObjectCarWheelSetSteeringFlag),
+    KQR_CALL(DynamicObjectCarWheelGetSteeringFlag), KQR_CALL(DynamicObjectCarWheelSetDrivingFlag),
+    KQR_CALL(DynamicObjectCarWheelGetDrivingFlag), KQR_CALL(DynamicObjectCarWheelSetHandBrakeFlag),
+    KQR_CALL(DynamicObjectCarWheelGetHandBrakeFlag), KQR_CALL(DynamicObjectCarWheelGetCollisionFlag),
+    KQR_CALL(DynamicObjectCarWheelGetCollisionAttribute),
 };
 } // namespace
 
-const Family k_vehiclesFamily = KQR_FAMILY("vehicles", k_vehiclesCalls, 2);
+const Family k_vehiclesFamily = KQR_FAMILY("vehicles", k_vehiclesCalls, 4);
 } // namespace FlatRandom

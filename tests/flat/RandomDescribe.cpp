@@ -8,7 +8,6 @@
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/PhysicsJoint.h"
 #include "kq/dynamics/StaticObject.h"
-#include "kq/vehicles/DynamicObjectCar.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -144,62 +143,35 @@ std::string Program::Name(const void* p) const
 {
     if (p == nullptr)
         return "null";
-    const Handles& h = m_handles;
-    int i;
-    if ((i = SlotIndex(h.m_bodies, p)) >= 0)
-        return Indexed("body", i);
-    if ((i = SlotIndex(h.m_combos, p)) >= 0)
-        return Indexed("combo", i);
-    if ((i = SlotIndex(h.m_convexes, p)) >= 0)
-        return Indexed("convex", i);
-    if ((i = SlotIndex(h.m_spheres, p)) >= 0)
-        return Indexed("sphere", i);
-    if ((i = SlotIndex(h.m_cylinders, p)) >= 0)
-        return Indexed("cylinder", i);
-    if ((i = SlotIndex(h.m_capsules, p)) >= 0)
-        return Indexed("capsule", i);
-    if ((i = SlotIndex(h.m_lineLists, p)) >= 0)
-        return Indexed("lineList", i);
-    if ((i = SlotIndex(h.m_meshes, p)) >= 0)
-        return Indexed("mesh", i);
-    if ((i = SlotIndex(h.m_statics, p)) >= 0)
-        return Indexed("static", i);
-    if ((i = SlotIndex(h.m_templates, p)) >= 0)
-        return Indexed("template", i);
-    if ((i = AddressIndex(h.m_bodies, p)) >= 0)
-        return "&" + Indexed("body", i);
-    if ((i = AddressIndex(h.m_combos, p)) >= 0)
-        return "&" + Indexed("combo", i);
-    if ((i = AddressIndex(h.m_convexes, p)) >= 0)
-        return "&" + Indexed("convex", i);
-    if ((i = AddressIndex(h.m_spheres, p)) >= 0)
-        return "&" + Indexed("sphere", i);
-    if ((i = AddressIndex(h.m_cylinders, p)) >= 0)
-        return "&" + Indexed("cylinder", i);
-    if ((i = AddressIndex(h.m_capsules, p)) >= 0)
-        return "&" + Indexed("capsule", i);
-    if ((i = AddressIndex(h.m_lineLists, p)) >= 0)
-        return "&" + Indexed("lineList", i);
-    if ((i = AddressIndex(h.m_meshes, p)) >= 0)
-        return "&" + Indexed("mesh", i);
-    if ((i = AddressIndex(h.m_statics, p)) >= 0)
-        return "&" + Indexed("static", i);
-    if ((i = AddressIndex(h.m_templates, p)) >= 0)
-        return "&" + Indexed("template", i);
-    if (p == m_pCar)
-        return "car";
-    for (i = 0; i < Handles::k_nStatics; ++i)
+    std::string name;
+    m_handles.ForEachKind([&](const char* pKind, const auto& slots) {
+        const int i = SlotIndex(slots, p);
+        if (name.empty() && i >= 0)
+            name = Indexed(pKind, i);
+    });
+    m_handles.ForEachKind([&](const char* pKind, const auto& slots) {
+        const int i = AddressIndex(slots, p);
+        if (name.empty() && i >= 0)
+            name = "&" + Indexed(pKind, i);
+    });
+    if (!name.empty())
+        return name;
+    for (int i = 0; i < Handles::k_nStatics; ++i)
     {
-        if (h.m_statics[i] != nullptr && h.m_statics[i]->m_pDynamicObject == p)
+        const KQStaticObject* pStatic = m_handles.m_statics[i];
+        if (pStatic != nullptr && pStatic->m_pDynamicObject == p)
             return "proxy(" + Indexed("static", i) + ")";
     }
-    for (KQ::DynamicObject* pBody : ReachableBodies())
+    const std::vector<KQ::DynamicObject*> bodies = ReachableBodies();
+    for (size_t i = 0; i < bodies.size(); ++i)
     {
+        if (bodies[i] == p)
+            return "worldBody[" + std::to_string(i) + "]";     // only the world holds it
         int k = 0;
-        for (const KQ::PhysicsJoint* pJoint = pBody->m_jointList.m_pHead; pJoint; pJoint = pJoint->m_pNext, ++k)
+        for (const KQ::PhysicsJoint* pJoint = bodies[i]->m_jointList.m_pHead; pJoint; pJoint = pJoint->m_pNext, ++k)
         {
             if (pJoint == p)
-                return "joint(" + Name(pBody) + ", " + std::to_string(k) + ")";
+                return "joint(" + Name(bodies[i]) + ", " + std::to_string(k) + ")";
         }
     }
     if (p == this)

@@ -9,6 +9,8 @@
 #include "kq/dynamics/Physics.h"
 #include "kq/maths/MemoryMgr.h"
 #include "kq/vehicles/DynamicObjectCar.h"
+#include "kq/vehicles/DynamicObjectTank.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
 #include "support/RefusedBlocks.h"
 #include <algorithm>
 #include <cmath>
@@ -70,7 +72,7 @@ float Rng::Uniform(float lo, float hi)
 }
 
 Program::Program()
-    : m_handles(), m_pCar(nullptr), m_pRecord(nullptr), m_nDepth(0), m_tally(), m_nSeed(0), m_nCall(0),
+    : m_handles(), m_pRecord(nullptr), m_nDepth(0), m_tally(), m_nSeed(0), m_nCall(0),
       m_nCallback(0), m_nTopCallback(0), m_nNestedCallback(0), m_pQuiet(nullptr),
       m_bTrace(false)
 {
@@ -192,9 +194,9 @@ void Program::CallFromCallback(Caller caller)
     }
     if (IsQuiet(m_nCall, 0) || IsQuiet(m_nCall, m_nTopCallback))
         return;
-    static const char* const k_callerNames[CALLER_COUNT] = { "program",     "pair test", "pre-process",
-                                                              "post-process", "broken joint", "moving",
-                                                              "resting",      "box query" };
+    static const char* const k_callerNames[CALLER_COUNT] = { "program",  "pair test", "pre-process", "post-process",
+                                                              "broken joint", "moving", "resting", "box query",
+                                                              "template update" };
     BeginCall("// callback:", std::string(k_callerNames[caller]) + " " + std::to_string(m_nTopCallback));
     // A generator of its own, so that the call's own draws stay as they are when a callback is made quiet.
     const Rng outer = m_rng;
@@ -272,9 +274,14 @@ std::vector<KQ::DynamicObject*> Program::ReachableBodies() const
     };
     for (KQDynamicObject* pBody : m_handles.m_bodies)
         add(pBody);
+    for (KQDynamicObjectCar* pCar : m_handles.m_cars)
+        add(pCar);
+    for (KQDynamicObjectTank* pTank : m_handles.m_tanks)
+        add(pTank);
+    for (KQDynamicObjectTemplate* pBody : m_handles.m_templateBodies)
+        add(pBody);
     for (KQStaticObject* pStatic : m_handles.m_statics)
         add(pStatic != nullptr ? pStatic->m_pDynamicObject : nullptr);
-    add(m_pCar);
     KQ::Physics* pWorld = pPhysics;
     if (pWorld != nullptr && pWorld == KQ::Physics::s_pPhysics)
     {

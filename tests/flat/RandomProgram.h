@@ -1,9 +1,10 @@
 // RandomProgram.h
 //
-// A random program over the flat interface: a world with a mesh ground, bodies of every shape, joints of every type
-// and a car, then thousands of flat calls chosen at random from every family, their arguments drawn from ordinary and
-// edge values, the world stepped every few calls with ordinary and bad steps, and more calls made from inside every
-// host callback. After every step each body of the moving list must have a finite frame and finite velocities.
+// A random program over the flat interface: a world with a mesh ground, bodies of every shape, joints of every type,
+// a car, a tank and a template body, then thousands of flat calls chosen at random from every family, their
+// arguments drawn from ordinary and edge values, the world stepped every few calls with ordinary and bad steps, and
+// more calls made from inside every host callback. After every step each body of the world, the moving list's
+// above all, must have a finite frame and finite velocities.
 //
 // Call n draws everything from a generator of its own, seeded by the program's seed and n, so that a call keeps its
 // function and arguments when other calls are left out, and so does each callback it sets off, so that the call's
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace KQ
-{
-class DynamicObjectCar;
-}
 
 namespace FlatRandom
 {
@@ -44,6 +41,7 @@ struct Handles
     static constexpr int k_nShapes = 3;
     static constexpr int k_nStatics = 3;
     static constexpr int k_nTemplates = 2;
+    static constexpr int k_nVehicles = 2;
 
     KQDynamicObject* m_bodies[k_nBodies];
     KQCollisionObjectCombo* m_combos[k_nShapes];
@@ -55,6 +53,28 @@ struct Handles
     KQCollisionObjectAABBMesh* m_meshes[k_nShapes];
     KQStaticObject* m_statics[k_nStatics];
     KQCarTemplate* m_templates[k_nTemplates];
+    KQDynamicObjectCar* m_cars[k_nVehicles];
+    KQDynamicObjectTank* m_tanks[k_nVehicles];
+    KQDynamicObjectTemplate* m_templateBodies[k_nVehicles];
+
+    // f(name, slots) for every kind of slot, bodies first.
+    template <class F>
+    void ForEachKind(F f) const
+    {
+        f("body", m_bodies);
+        f("car", m_cars);
+        f("tank", m_tanks);
+        f("templateBody", m_templateBodies);
+        f("combo", m_combos);
+        f("convex", m_convexes);
+        f("sphere", m_spheres);
+        f("cylinder", m_cylinders);
+        f("capsule", m_capsules);
+        f("lineList", m_lineLists);
+        f("mesh", m_meshes);
+        f("static", m_statics);
+        f("template", m_templates);
+    }
 };
 
 // A key of the quiet list: every callback of call n (callback 0), or the callback it set off k-th directly, with
@@ -75,6 +95,7 @@ enum Caller
     CALLER_MOVING,
     CALLER_RESTING,
     CALLER_BOX_QUERY,
+    CALLER_TEMPLATE_UPDATE,
     CALLER_COUNT
 };
 
@@ -128,7 +149,7 @@ public:
     KQVec3* PointVectors(int n);
     int* Indices(int n);                // polygon corners: mostly vertices that exist
 
-    KQDynamicObject* Body();            // the host's bodies, the static objects' proxies, the car, or null
+    KQDynamicObject* Body();            // the host's bodies and vehicles, the static objects' proxies, or null
     KQPhysicsJoint* Joint();            // a live joint of a body the program reaches, or null
     KQStaticObject* Static();
     KQCollision* Record();              // the callback's record under way, gCOLLISION, or null
@@ -181,7 +202,6 @@ public:
 
     // ---- The program --------------------------------------------------------------------------------------------
     Handles m_handles;
-    KQ::DynamicObjectCar* m_pCar;       // built through the class until the flat car family exists
     KQCollision* m_pRecord;             // the record of the pre- or post-process callback under way
     int m_nDepth;                       // callbacks under way
     Tally m_tally;
@@ -197,7 +217,7 @@ private:
     void BuildGround();
     void BuildBodies();
     void BuildJoints();
-    void BuildCar();
+    void BuildVehicles();
     void EndScene();
     void ReleaseHandles();
     void MakeCall();

@@ -2,12 +2,14 @@
 //
 // The world the random program starts from, built through the flat functions: a bumpy mesh ground and a ramp as
 // static objects, a body of every shape (sphere, capsule, cylinder, box, oriented box, convex hull, line list,
-// compound) dropped onto it, joints of every type between them and to the world, and a car from a flat car
-// template. Every shape slot and template slot starts filled, so that the calls have something to act on. At the
-// end every handle is given back and the world destroyed.
+// compound) dropped onto it, joints of every type between them and to the world, a car from a flat car template, a
+// tank and a template body. Every shape slot and template slot starts filled, so that the calls have something to
+// act on. At the end every handle is given back and the world destroyed.
 #include "flat/RandomCall.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/vehicles/DynamicObjectCar.h"
+#include "kq/vehicles/DynamicObjectTank.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
 #include <cmath>
 
 namespace FlatRandom
@@ -48,7 +50,7 @@ bool Program::BuildScene()
     BuildGround();
     BuildBodies();
     BuildJoints();
-    BuildCar();
+    BuildVehicles();
     return m_handles.m_statics[0] != nullptr && PhysicsObjectAddedToPhysics(m_handles.m_statics[0]) == 1;
 }
 
@@ -182,9 +184,10 @@ void Program::BuildJoints()
     PhysicsJointSetBreakForce(pEuler, 5.0f);
 }
 
-// A template of a box and four wheels, the front pair steering and the rear pair driving; the second template
-// slot holds one never described. The car itself is made through its class until the flat car family exists.
-void Program::BuildCar()
+// A template of a box and four wheels, the front pair steering and the rear pair driving, and a car from it; the
+// second template slot holds one never described, the second car slot a car never built. A tank, and a template
+// body on the hull's compound, run by the program's update callback.
+void Program::BuildVehicles()
 {
     Handles& h = m_handles;
     h.m_templates[0] = CarTemplateCreateNew();
@@ -209,20 +212,27 @@ void Program::BuildCar()
     }
     CarTemplateEndInitialise(t);
     CarTemplateWheelClear();
-    m_pCar = KQ::DynamicObjectCar::CreateNew();
-    if (m_pCar == nullptr)
-        return;
-    m_pCar->Initialise(t);
-    Drop(m_pCar, 6.0f, 1.2f, -6.0f);
+    h.m_cars[0] = DynamicObjectCarCreateNew();
+    h.m_cars[1] = DynamicObjectCarCreateNew();
+    DynamicObjectCarInitialise(h.m_cars[0], t);
+    DynamicObjectCarUpdateControls(h.m_cars[0], 0.2f, 0.5f, 0.0f, 0.0f, 1, 1.0f, -1);
+    Drop(h.m_cars[0], 6.0f, 1.2f, -6.0f);
+
+    h.m_tanks[0] = DynamicObjectTankCreateNew();
+    h.m_tanks[1] = DynamicObjectTankCreateNew();
+    DynamicObjectTankInitialise(h.m_tanks[0]);
+    DynamicObjectTankUpdateControls(h.m_tanks[0], 0.5f, 0.3f);
+    Drop(h.m_tanks[0], -8.0f, 1.5f, 6.0f);
+    h.m_templateBodies[0] = DynamicObjectTemplateCreateNew();
+    h.m_templateBodies[1] = DynamicObjectTemplateCreateNew();
+    DynamicObjectTemplateInitialise(h.m_templateBodies[0], h.m_combos[0], TemplateUpdateCallBack());
+    Drop(h.m_templateBodies[0], 4.0f, 3.0f, 6.0f);
 }
 
 // The host's handles are given back twice: the world's callbacks may make new objects while it is destroyed.
 void Program::EndScene()
 {
     ReleaseHandles();
-    if (m_pCar != nullptr)
-        m_pCar->Release();
-    m_pCar = nullptr;
     PhysicsDestroyInstance();
     KQ::Physics::DestroyInstance();     // a world the flat register no longer names, should there be one
     pPhysics = nullptr;
@@ -234,6 +244,9 @@ void Program::ReleaseHandles()
 {
     Handles& h = m_handles;
     ReleaseAll(h.m_bodies, &DynamicObjectRelease);
+    ReleaseAll(h.m_cars, &DynamicObjectCarRelease);
+    ReleaseAll(h.m_tanks, &DynamicObjectTankRelease);
+    ReleaseAll(h.m_templateBodies, &DynamicObjectTemplateRelease);
     ReleaseAll(h.m_statics, &StaticObjectRelease);
     ReleaseAll(h.m_templates, &CarTemplateRelease);
     ReleaseAll(h.m_combos, &CollisionObjectComboRelease);

@@ -181,7 +181,9 @@ public:
 
     // Each changes nothing for a non-finite argument.
     void SetCenterOffset(const Vec3& offset);
-    // All four frames become the frame; velocities stay; the world box follows and the pairs are invalidated.
+    // All four frames become the frame; velocities stay; the world box follows and the pairs are invalidated. A
+    // frame that is not finite, or whose rotation is no rotation (rows not of unit length and at right angles to
+    // within a thousandth), changes nothing.
     void SetFrame(const MFrame& frame);
     void SetPosition(const Vec3& position);
     void SetToMoving(int force);

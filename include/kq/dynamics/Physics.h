@@ -188,7 +188,8 @@ public:
     // ---- Settings -----------------------------------------------------------------------------------------------
 
     // Every setter but SetGravity stores its value unchecked and only marks the set-up changed; SetupSimulation
-    // acts on it. SetGravity also keeps the magnitude and sets g_fRestSpeed to 1e-5 times it.
+    // acts on it. SetGravity also keeps the magnitude and sets g_fRestSpeed to 1e-5 times it; a gravity that is not
+    // finite changes nothing.
     void SetWorldDimensions(const AABB& box);
     const AABB& GetWorldDimensions() const;
     void SetGravity(const Vec3& gravity);

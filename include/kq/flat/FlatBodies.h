@@ -62,7 +62,9 @@ KQ_FLAT_API void DynamicObjectV3InitialiseAsACapsule(KQDynamicObject* body, cons
 
 /* ---- Frames, position and rotation -----------------------------------------------------------------------------
  * Frames, rotations and vectors come out whole; the graphics frame is the current frame. SetFrame places the body
- * (all its frames, its box, its pairs); SetFrameDirect writes the current frame and its centre of mass only.
+ * (all its frames, its box, its pairs); SetFrameDirect writes the current frame and its centre of mass only. Both
+ * refuse a frame that is not finite or whose rotation is no rotation (rows of unit length at right angles, each to
+ * within a thousandth).
  * Rotate turns a direction of the body into world axes, Transform places a point of the body in the world; their
  * plain forms pass the result through gV3. The OpenGL forms write the current frame as 16 floats; MultOpenGLMatrix
  * writes it into gF16 and hands gF16 to glMultMatrixf (on i386: nothing at all). DynamicObjectCarGetFrame is
