@@ -144,11 +144,16 @@ void DynamicObject::ApplyVelocityFromNextFrame(float dt)
     if (!(dt > 0.0f))
         return;                 // a zero, negative or NaN step gives no velocity
     const float inverseDt = 1.0f / dt;
-    m_v3LinearVelocity = (m_v3NextCenterOfMass - m_v3CenterOfMass) * inverseDt;
+    const Vec3 linear = (m_v3NextCenterOfMass - m_v3CenterOfMass) * inverseDt;
     Vec3 axis;
     float angle = 0.0f;
     GetRelativeRotation(m_frame.m_m33Rotation, m_nextFrame.m_m33Rotation, axis, angle);
-    m_v3AngularVelocity = axis * (angle * inverseDt);
+    const Vec3 angular = axis * (angle * inverseDt);
+    // A step so short (a denormal, say) that the velocities overflow gives none either (VelocityChange.h).
+    if (!IsFiniteChange(linear, angular))
+        return;
+    m_v3LinearVelocity = linear;
+    m_v3AngularVelocity = angular;
 }
 
 void DynamicObject::SetVelocitiesToMoveToFrame(const MFrame& target, float dt)

@@ -111,8 +111,8 @@ Physics::Physics()
       m_nMaxNumObjectPairs(0), m_nSpacialDivisionType(SPACIAL_DIVISION_TYPE_OCTREE), m_fSpacialDivisionMinSize(0.0f),
       m_nSpacialDivisionMaxMemory(0), m_setupSnapshot(), m_pfnDoCollision(nullptr),
       m_pfnDoCollisionPropagated(nullptr), m_pfnDoFriction(nullptr), m_pfnDoFrictionPropagated(nullptr),
-      m_pfnGetTargetSeparatingSpeed(nullptr), m_nBusyDepth(0), m_nIndexWalkDepth(0), m_nSpaceDivisionTypeBuilt(-1),
-      m_bBoxQueryUnderWay(0), m_bRefilesDue(0), m_bRestingCallbacksDue(0)
+      m_pfnGetTargetSeparatingSpeed(nullptr), m_nBusyDepth(0), m_nJointRemovalsDue(0), m_nIndexWalkDepth(0),
+      m_nSpaceDivisionTypeBuilt(-1), m_bBoxQueryUnderWay(0), m_bRefilesDue(0), m_bRestingCallbacksDue(0)
 {
 }
 

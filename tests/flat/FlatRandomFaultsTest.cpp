@@ -284,6 +284,19 @@ const FaultCase k_faults[] = {
           DynamicObjectSetFrame(w.m_pBox, &frame);
       },
       nullptr, nullptr, 1.0f / 30.0f },
+    // A joint removed from a callback was freed while the step still held its rows and walked its body's joints.
+    // Removed while the world is busy, a joint is now broken at once and given back when the busy call ends.
+    { "a breakable joint's bodies' joints all removed from a post-process callback (seed 7)",
+      [](FaultWorld& w) {
+          PhysicsJointSetBreakable(w.m_pJoint, 1);
+          PhysicsJointSetBreakForce(w.m_pJoint, 1.0e-6f);
+      },
+      nullptr, [](FaultWorld& w) { DynamicObjectRemoveAllJoints(w.m_pBox); }, 1.0f / 60.0f },
+    { "a joint removed from a pre-process callback", nullptr,
+      [](FaultWorld& w) { DynamicObjectRemoveJoint(w.m_pBall, w.m_pJoint); }, nullptr, 1.0f / 60.0f },
+    // Velocities from the next frame over a denormal step overflowed.
+    { "the car's velocities from its next frame over a denormal step from a post-process callback", nullptr,
+      nullptr, [](FaultWorld& w) { DynamicObjectApplyVelocityFromNextFrame(w.m_pCar, 1.40129846e-45f); }, 1e-30f },
     { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
       [](FaultWorld&) {
           const KQVec3 g(-1.51844931f, 1.5f, -NAN);

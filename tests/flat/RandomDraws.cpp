@@ -224,7 +224,11 @@ KQPhysicsJoint* Program::Joint()
     for (KQ::DynamicObject* pBody : ReachableBodies())
     {
         for (KQ::PhysicsJoint* pJoint = pBody->m_jointList.m_pHead; pJoint; pJoint = pJoint->m_pNext)
-            joints.push_back(pJoint);
+        {
+            // One removed from a callback waits in its owner's list for the step's end; to the host it is gone.
+            if (!(pJoint->m_nFlags & KQ::PhysicsJoint::PHYSICS_JOINT_FLAG_REMOVAL_DUE))
+                joints.push_back(pJoint);
+        }
     }
     if (joints.empty())
         return nullptr;

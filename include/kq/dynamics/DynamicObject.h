@@ -233,7 +233,7 @@ public:
     void IntegrateToNextFrame(float dt);
     // The next frame becomes current (re-orthonormalised); the previous frame keeps the old one.
     void ApplyNextFrame();
-    // Velocities that carry m_frame to m_nextFrame in dt; nothing unless dt > 0.
+    // Velocities that carry m_frame to m_nextFrame in dt; nothing unless dt > 0, nor when they would not be finite.
     void ApplyVelocityFromNextFrame(float dt);
     // The next frame is the target and the velocities reach it in dt; nothing unless dt > 0.
     void SetVelocitiesToMoveToFrame(const MFrame& target, float dt);
@@ -278,7 +278,12 @@ public:
     // A new joint owned by this body to the other body, or to the world for null, broken until a set-up; null for
     // this body itself or when no block comes back (then neither body changes).
     PhysicsJoint* AddJoint(DynamicObject* pOther);
-    void RemoveJoint(PhysicsJoint* pJoint);             // only through the joint's owner
+    // Only through the joint's owner. While a world that holds either body is busy (from one of its callbacks,
+    // whose step may be reading the joint and its rows) the joint is broken at once and given back when the
+    // world's busy call ends.
+    void RemoveJoint(PhysicsJoint* pJoint);
+    // RemoveJoint at once, busy world or not: for the world's deferred work.
+    void RemoveJointNow(PhysicsJoint* pJoint);
     void RemoveAllJoints();                             // owned joints and joints naming this body as B
     void RemoveJointsToObject(DynamicObject* pOther);   // both ways
     void AddAllJointConnectedObjectToMovingList();
@@ -354,6 +359,7 @@ private:
     // nodes given back), kept beside the joint operations.
     void ResetJointAngles();
     void FinaliseJoints();
+    void RemoveAllJointsBy(void (DynamicObject::*remove)(PhysicsJoint*));
 };
 
 static_assert(sizeof(DynamicObject::LineIntersection) == (sizeof(void*) == 8 ? 64 : 48), "LineIntersection layout");

@@ -169,6 +169,9 @@ public:
     // True while the world is at work (a step, a set-up, an add or a removal, its own finalising), which is when its
     // callbacks run.
     bool IsBusy() const { return m_nBusyDepth > 0; }
+    // A joint removed while the world is busy: broken now (it makes no rows), given back by its owner when the busy
+    // call ends.
+    void RemoveJointWhenIdle(PhysicsJoint& joint);
 
     static Physics* s_pPhysics;         // null at load
 
@@ -445,6 +448,7 @@ private:
     void RemoveOrDefer(DynamicObject* pBody);
     void RemoveNow(DynamicObjectNode* pNode);
     void CarryOutDeferredWork();
+    void RemoveDueJoints();
     DynamicObjectNode* FindNode(const DynamicObject* pBody) const;
     DynamicObjectNode* FindDeferred(const DynamicObject* pBody) const;
     void FileBody(DynamicObject& body);
@@ -475,6 +479,7 @@ private:
 
     // The world's own state beyond the fields above.
     int m_nBusyDepth;                   // busy calls under way
+    int m_nJointRemovalsDue;            // joints marked PHYSICS_JOINT_FLAG_REMOVAL_DUE since the last deferred work
     int m_nIndexWalkDepth;              // index queries under way
     int m_nSpaceDivisionTypeBuilt;      // type of m_pSpaceDivision; -1 with none
     unsigned char m_bBoxQueryUnderWay;  // a box query's list is threaded through m_pNextInList

@@ -33,7 +33,9 @@ public:
         PHYSICS_JOINT_FLAG_ORDERED = 0x8,               // in the order being built for the final pass
         PHYSICS_JOINT_FLAG_ANCHOR_A = 0x10,             // body A anchors the outward sweep
         PHYSICS_JOINT_FLAG_BREAKABLE = 0x20,
-        PHYSICS_JOINT_FLAG_BROKEN = 0x40                // not enforced
+        PHYSICS_JOINT_FLAG_BROKEN = 0x40,               // not enforced
+        PHYSICS_JOINT_FLAG_REMOVAL_DUE = 0x80           // removed while its world was busy: broken, and given back
+                                                        // when the world's busy call ends
     };
 
     PhysicsJoint();                 // broken, type 0, identity orientations, everything else 0 or null
