@@ -3,6 +3,7 @@
 #include "collision/ShapeMaths.h"
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "maths/Construct.h"
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -200,8 +201,9 @@ float CollisionObjectAABBMesh::AddPolygon(int n, const int* indices, unsigned in
             size = distance;
     }
     const float length = normal.GetMagnitude();
-    // Written as the negation so that a NaN or infinite vertex also makes the polygon degenerate.
-    if (!(length > k_fDegenerateRatio * size && size > 0.0f))
+    // Written as the negation so that a NaN or infinite vertex also makes the polygon degenerate, as do finite
+    // corners so far apart that the normal's length overflows (dividing by it would leave a zero normal).
+    if (!(length > k_fDegenerateRatio * size && size > 0.0f && length <= FLT_MAX))
     {
         pRecord[Polygon::k_nAttribute] = static_cast<int>((attribute & k_nAttributeMask) | MESH_POLYGON_DEGENERATE);
         Polygon::SetNormal(pRecord, Vec3());

@@ -1,0 +1,323 @@
+// FuzzHull.cpp
+//
+// The hull builders under arbitrary input: the point build, the plane build (from lists and through a plane
+// record), and the convex shape's builders, transform and feature searches on what they built. A hull that is
+// built must be closed and convex and hold its points within the builder's tolerance; one the convex shape takes
+// must satisfy every check the pair tests rely on; a failed point build must leave the box of the points.
+#include "collision/CollisionObjectConvexChecks.h"
+#include "collision/ConvexHullChecks.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzGeometry.h"
+#include "kq/collision/CollisionObjectConvex.h"
+#include "kq/collision/ConvexHull.h"
+#include <vector>
+
+namespace
+{
+using KQ::Vec3;
+
+constexpr int k_nMaxPoints = 160;
+
+double Wide(float f)
+{
+    return static_cast<double>(f);
+}
+constexpr int k_nMaxPlanes = 40;
+
+// The count handed to a builder: the number of entries mostly, now and then a negative count or zero.
+int CountFor(KQFuzz::Input& input, int entries)
+{
+    switch (input.Choice(16))
+    {
+    case 0: return -1;
+    case 1: return INT_MIN;
+    case 2: return 0;
+    default: return entries;
+    }
+}
+
+// A cloud: either every coordinate from the edge-value stream, or mostly ordinary points about a centre and at a
+// scale chosen from the input, so that lattice points, flat and thin clouds come up often.
+std::vector<Vec3> ReadPoints(KQFuzz::Input& input)
+{
+    const int count = input.Choice(k_nMaxPoints + 1);
+    std::vector<Vec3> points;
+    if (input.Choice(4) == 0)
+    {
+        for (int i = 0; i < count; ++i)
+            points.push_back(input.Vector());
+        return points;
+    }
+    const float scale = input.Float();
+    const Vec3 centre = input.Vector();
+    const Vec3 squash(input.Choice(4) ? 1.0f : 0.0f, input.Choice(4) ? 1.0f : 0.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const Vec3 p = input.OrdinaryVector(1.0f);
+        points.push_back(centre + Vec3(p.x * squash.x, p.y * squash.y, p.z * squash.z) * scale);
+    }
+    return points;
+}
+
+// Half the builder's threshold again for the tilt that merging gives the planes: what the hull tests allow.
+void CheckPointHull(const KQ::ConvexHull& hull, const std::vector<Vec3>& points, int maxVerticesPerFace)
+{
+    KQFUZZ_CHECK(KQFuzz::HullIndicesInRange(hull), "a built hull names a vertex or face it lacks");
+    for (int f = 0; f < hull.GetNumFaces() && maxVerticesPerFace >= 3; ++f)
+        KQFUZZ_CHECK(hull.GetFaceVertexCount(f) <= maxVerticesPerFace, "face %d has %d corners, %d allowed", f,
+                     hull.GetFaceVertexCount(f), maxVerticesPerFace);
+    const float spread = KQFuzz::Spread(points.data(), static_cast<int>(points.size()));
+    if (!KQFuzz::IsMeasurable(points.data(), static_cast<int>(points.size()), spread))
+        return;
+    const ::testing::AssertionResult closed =
+        KQTest::IsClosedConvexHull(hull, 0.02f * spread, KQTest::REFLEX_WHERE_TWO_FACES_MEET);
+    KQFUZZ_CHECK(closed, "%s", closed.message());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const float height = KQTest::HeightAboveHull(hull, points[i]);
+        KQFUZZ_CHECK(height <= 0.03f * spread, "point %d lies %g outside a hull of spread %g", static_cast<int>(i),
+                     static_cast<double>(height), static_cast<double>(spread));
+    }
+}
+
+void FuzzPointBuild(KQFuzz::Input& input)
+{
+    const std::vector<Vec3> points = ReadPoints(input);
+    const int count = CountFor(input, static_cast<int>(points.size()));
+    const int maxVerticesPerFace = input.Int(3, 40);
+    KQ::ConvexHull hull;
+    const bool built = hull.Initialise(points.empty() ? nullptr : points.data(), count, maxVerticesPerFace);
+    if (built)
+    {
+        KQFUZZ_CHECK(count > 0 && KQFuzz::AllFinite(points.data(), count), "a hull built from %d points", count);
+        CheckPointHull(hull, points, maxVerticesPerFace);
+    }
+}
+
+struct PlaneList
+{
+    std::vector<Vec3> normals;
+    std::vector<Vec3> points;
+};
+
+PlaneList ReadPlanes(KQFuzz::Input& input)
+{
+    PlaneList planes;
+    const int count = input.Choice(k_nMaxPlanes + 1);
+    const bool wild = input.Choice(4) == 0;
+    for (int i = 0; i < count; ++i)
+    {
+        planes.normals.push_back(wild ? input.Vector() : input.OrdinaryVector(1.0f));
+        planes.points.push_back(wild ? input.Vector() : input.OrdinaryVector(4.0f));
+    }
+    return planes;
+}
+
+// Every vertex of a plane hull lies inside every plane offered, within the builder's absolute tolerances and the
+// 1.8 degrees by which a plane may be dropped as another's twin, across the hull's size.
+void CheckPlaneHull(const KQ::ConvexHull& hull, const PlaneList& planes)
+{
+    KQFUZZ_CHECK(KQFuzz::HullIndicesInRange(hull), "a built hull names a vertex or face it lacks");
+    if (!KQFuzz::IsOrdinaryPlaneList(planes.normals.data(), planes.points.data(),
+                                     static_cast<int>(planes.normals.size())))
+        return;
+    const float size = KQFuzz::Spread(hull.av3Vertices.GetData(), hull.GetNumVertices());
+    const float tolerance = 0.05f + 0.04f * size;
+    const ::testing::AssertionResult closed = KQTest::IsClosedConvexHull(hull, tolerance);
+    KQFUZZ_CHECK(closed, "%s", closed.message());
+    for (size_t i = 0; i < planes.normals.size(); ++i)
+    {
+        const Vec3 normal = KQ::GetNormalised(planes.normals[i]);
+        for (int v = 0; v < hull.GetNumVertices(); ++v)
+        {
+            const float height = KQ::Dot(normal, hull.av3Vertices[v] - planes.points[i]);
+            KQFUZZ_CHECK(height <= tolerance, "vertex %d lies %g outside plane %d", v, static_cast<double>(height),
+                         static_cast<int>(i));
+        }
+    }
+}
+
+void FuzzPlaneBuild(KQFuzz::Input& input)
+{
+    const PlaneList planes = ReadPlanes(input);
+    const int count = CountFor(input, static_cast<int>(planes.normals.size()));
+    KQ::ConvexHull hull;
+    if (input.Bool())
+    {
+        if (hull.Initialise(planes.normals.data(), planes.points.data(), count))
+            CheckPlaneHull(hull, planes);
+        return;
+    }
+    KQ::ConvexHull::BSP bsp;
+    for (size_t i = 0; i < planes.normals.size(); ++i)
+    {
+        if (!bsp.AddPlane(planes.normals[i], planes.points[i]))
+            return;
+    }
+    if (hull.Initialise(bsp))
+        CheckPlaneHull(hull, planes);
+    // A record walked once is refused or walked again the same way; either way nothing breaks.
+    KQ::ConvexHull again;
+    again.Initialise(bsp);
+}
+
+// The least width of a convex record across its polygons' planes: for each plane the depth of the farthest vertex
+// behind it, the smallest of those. 0 when a plane is not a unit normal.
+float Width(const KQ::CollisionObjectConvex::Data& data)
+{
+    float width = 1.0e30f;
+    for (int p = 0; p < data.GetNumPolygons(); ++p)
+    {
+        const KQ::CollisionObjectConvex::Polygon polygon = data.GetPolygon(p);
+        if (!(fabsf(polygon.v3Normal.GetMagnitude() - 1.0f) < 1.0e-3f))
+            return 0.0f;
+        float depth = 0.0f;
+        for (int v = 0; v < data.GetNumVertices(); ++v)
+            depth = fmaxf(depth, polygon.fD - KQ::Dot(polygon.v3Normal, data.av3Vertices[v]));
+        width = fminf(width, depth);
+    }
+    return width;
+}
+
+// The shape's record after any builder: consistent when it holds a solid the checks can measure (its thickness,
+// known from how it was built, not lost beside the distance of its vertices from the origin), and its feature
+// searches agreeing with a scan of its vertices.
+void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz::Input& input)
+{
+    if (!shape.pData)
+        return;
+    const KQ::CollisionObjectConvex::Data& data = *shape.pData;
+    KQFUZZ_CHECK(data.GetNumVertices() <= KQ::CollisionObjectConvex::k_nMaxVertices, "%d vertices",
+                 data.GetNumVertices());
+    const float spread = KQFuzz::Spread(data.av3Vertices.GetData(), data.GetNumVertices());
+    if (!KQFuzz::IsMeasurable(data.av3Vertices.GetData(), data.GetNumVertices(), spread))
+        return;
+    float largest = 0.0f;
+    for (int v = 0; v < data.GetNumVertices(); ++v)
+        largest = fmaxf(largest, KQFuzz::LargestMagnitude(data.av3Vertices[v]));
+    if (!(thickness >= 1.0e-4f * largest && thickness >= 1.0e-6f))
+        return;
+    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, 1.0e-4f * spread);
+    KQFUZZ_CHECK(consistent, "%s", consistent.message());
+
+    const Vec3 direction = input.OrdinaryVector(1.0f);
+    const int closest = shape.FindClosestVertexInDirection(direction);
+    KQFUZZ_CHECK(closest >= 0 && closest < data.GetNumVertices(), "closest vertex %d", closest);
+    float lowest = KQ::Dot(data.av3Vertices[0], direction);
+    for (int v = 1; v < data.GetNumVertices(); ++v)
+        lowest = fminf(lowest, KQ::Dot(data.av3Vertices[v], direction));
+    const float slack = 1.0e-4f * spread * direction.GetMagnitude();
+    if (!isfinite(lowest) || !isfinite(slack))
+        return;                                     // a direction whose products overflow: any vertex ties
+    KQFUZZ_CHECK(KQ::Dot(data.av3Vertices[closest], direction) <= lowest + slack, "vertex %d is not the closest",
+                 closest);
+    const int from = input.Int(0, data.GetNumVertices() - 1);
+    const int downhill = shape.UpdateClosestVertex(from, direction);
+    if (from < 0 || from >= data.GetNumVertices())
+        KQFUZZ_CHECK(downhill == -1, "a walk from vertex %d gave %d", from, downhill);
+    else
+        KQFUZZ_CHECK(downhill >= 0 && KQ::Dot(data.av3Vertices[downhill], direction) <= lowest + slack,
+                     "the walk from %d stopped at %d above the lowest vertex", from, downhill);
+}
+
+float Smallest(const Vec3& v)
+{
+    return fminf(v.x, fminf(v.y, v.z));
+}
+
+// One builder chosen by the input; returns the thickness of what it built, or keep when the shape kept its record.
+float Build(KQ::CollisionObjectConvex& shape, float keep, KQFuzz::Input& input)
+{
+    const KQ::CollisionObjectConvex::Data* pBefore = shape.pData;
+    float thickness = 0.0f;
+    switch (input.Choice(5))
+    {
+    case 0:
+    {
+        const std::vector<Vec3> points = ReadPoints(input);
+        const int count = CountFor(input, static_cast<int>(points.size()));
+        const bool built = shape.InitialiseFromPointList(points.empty() ? nullptr : points.data(), count);
+        if (built || !shape.pData || shape.pData == pBefore)
+            return built && shape.pData ? Width(*shape.pData) : keep;
+        thickness = Smallest(shape.pData->aabbVertices.m_v3HalfExtent);
+        if (count > 0 && KQFuzz::AllFinite(points.data(), count))
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const KQ::AABB& box = shape.pData->aabbVertices;
+                KQFUZZ_CHECK(KQFuzz::BoxHolds(box, points[i]),
+                             "point %d (%g, %g, %g) lies outside the fallback box about (%g, %g, %g) of half extent "
+                             "(%g, %g, %g)", i, Wide(points[i].x), Wide(points[i].y), Wide(points[i].z),
+                             Wide(box.m_v3Centre.x), Wide(box.m_v3Centre.y), Wide(box.m_v3Centre.z),
+                             Wide(box.m_v3HalfExtent.x), Wide(box.m_v3HalfExtent.y), Wide(box.m_v3HalfExtent.z));
+            }
+        }
+        break;
+    }
+    case 1:
+    {
+        const PlaneList planes = ReadPlanes(input);
+        shape.InitialiseFromPlaneList(planes.normals.data(), planes.points.data(),
+                                      CountFor(input, static_cast<int>(planes.normals.size())));
+        if (shape.pData && shape.pData != pBefore)
+            thickness = Width(*shape.pData);
+        break;
+    }
+    case 2:
+    {
+        const Vec3 size(input.Float(), input.Float(), input.Float());
+        shape.InitialiseAsABox(size.x, size.y, size.z);
+        thickness = 0.5f * Smallest(size);
+        break;
+    }
+    case 3:
+    {
+        const KQ::AABB box(input.Vector(), input.Vector());
+        const KQ::MFrame frame = KQFuzz::ReadFrame(input);
+        shape.InitialiseAsAnOrientedBox(box, frame);
+        thickness = Smallest(box.m_v3HalfExtent);
+        break;
+    }
+    default:
+        shape.Transform(KQFuzz::ReadFrame(input));
+        return keep;
+    }
+    return shape.pData != pBefore ? thickness : keep;
+}
+
+void FuzzConvexShape(KQFuzz::Input& input)
+{
+    KQ::CollisionObjectConvex* pShape = KQ::CollisionObjectConvex::CreateNew();
+    if (!pShape)
+        return;
+    float thickness = 0.0f;
+    for (int round = input.Choice(4) + 1; round > 0; --round)
+    {
+        thickness = Build(*pShape, thickness, input);
+        CheckConvex(*pShape, thickness, input);
+        pShape->CalculateBoundingBox();
+        float mass = 0.0f;
+        Vec3 centre;
+        KQ::Mat33 inertia;
+        pShape->CalculateMass(input.Float(), mass, centre, inertia);
+        KQ::Collision collision;
+        collision.fTime = 1.0f;
+        const Vec3 start = input.Vector();
+        pShape->TestLineForCollision(start, KQFuzz::ReadDirection(input), input.Float(), collision);
+    }
+    pShape->Release();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
+{
+    KQFuzz::Input input(pData, size);
+    KQFuzz::Session session(input);
+    switch (input.Choice(3))
+    {
+    case 0: FuzzPointBuild(input); break;
+    case 1: FuzzPlaneBuild(input); break;
+    default: FuzzConvexShape(input); break;
+    }
+    return 0;
+}
