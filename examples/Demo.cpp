@@ -1,7 +1,9 @@
 // Demo.cpp
 //
-// The demo host: it loads the library like any host and shows what the library can do so far.
+// The demo host: it loads the library like any host and shows what the library can do: maths, shapes, the
+// spatial index, and worlds stepped with stacks, a bin of spheres, a chain and a breakable joint.
 #include "kq/kqphysics.h"
+#include "DemoScenes.h"
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -206,6 +208,11 @@ int main()
     ShowConvexHull();
     ShowStaticMesh();
     ShowSpatialIndex();
+
+    Demo::ShowStack();
+    Demo::ShowBin();
+    Demo::ShowChain();
+    Demo::ShowBreakableJoint();
 
     printf("blocks outstanding in the memory manager: %d\n", KQ::MemoryMgr::GetNumAllocationsUnFreed());
     return 0;

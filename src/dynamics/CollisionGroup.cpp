@@ -8,24 +8,12 @@
 #include "kq/maths/RandFunc.h"
 #include "dynamics/HeapSort.h"
 #include "dynamics/PoolLinks.h"
+#include "dynamics/SortGravity.h"
 
 namespace KQ
 {
 namespace
 {
-constexpr float k_fGravityJitter = 0.2f;            // of the gravity's magnitude, on each component
-constexpr float k_fUnitFromRandom = 2.0f / 4294967296.0f;  // 2·2⁻³²: a draw u becomes 2u·2⁻³² in [0, 2)
-
-// Gravity with each component moved by up to 0.2 |g| either way, so that ties between equally high contacts are
-// broken differently from step to step.
-Vec3 JitteredGravity(const Vec3& gravity, unsigned int u1, unsigned int u2, unsigned int u3)
-{
-    const float range = k_fGravityJitter * gravity.GetMagnitude();
-    return Vec3(gravity.x + range * (static_cast<float>(u1) * k_fUnitFromRandom - 1.0f),
-                gravity.y + range * (static_cast<float>(u2) * k_fUnitFromRandom - 1.0f),
-                gravity.z + range * (static_cast<float>(u3) * k_fUnitFromRandom - 1.0f));
-}
-
 // Minus the mean height of the pair's first points along the gravity: the lowest pairs get the smallest keys.
 float PairKey(const DynamicObjectPair& pair, const Vec3& gravity)
 {

@@ -12,14 +12,11 @@ namespace KQ
 {
 namespace
 {
-// Rows made by joints carry the joint in pCollisionObjectA, where the end of the step looks for it to break it; a
-// turned-round row keeps it there, or a breakable joint whose owner rests would never break.
-constexpr unsigned int k_nJointRowFlags =
-    COLLISION_FLAG_JOINT | COLLISION_FLAG_JOINT_LIMIT | COLLISION_FLAG_ANGULAR_ONLY;
 constexpr unsigned int k_nFixedFlags = COLLISION_FLAG_A_FIXED_THIS_STEP | COLLISION_FLAG_B_FIXED_THIS_STEP;
 
 // One point seen from the other side: bodies, shapes (not a joint row's joint), attributes, normal and the A/B bits
-// exchanged, the cached responses dropped.
+// exchanged, the cached responses dropped. A turned-round joint row keeps its joint in pCollisionObjectA, or a
+// breakable joint whose owner rests would never break.
 void Reverse(Collision& point)
 {
     std::swap(point.pObjectA, point.pObjectB);

@@ -47,6 +47,9 @@ inline void ClearResponses(Collision& collision)
     collision.fNormalResponseB = 0.0f;
 }
 
+// Rows made by joints carry the joint in pCollisionObjectA, where the end of the step looks for it to break it.
+constexpr unsigned int k_nJointRowFlags = COLLISION_FLAG_JOINT | COLLISION_FLAG_JOINT_LIMIT | COLLISION_FLAG_ANGULAR_ONLY;
+
 // The flag word with the two bits exchanged: bitA set where bitB was, and the reverse.
 inline unsigned int ExchangeBits(unsigned int flags, unsigned int bitA, unsigned int bitB)
 {

@@ -176,13 +176,18 @@ void Physics::BuildGroupManager()
     m_pGlobals->m_nMaxNumCollisions = m_nMaxNumCollisions;
     m_pGlobals->m_nMaxNumObjectPairs = m_nMaxNumObjectPairs;
     m_pCollisionGroupMgr = ConstructNew<CollisionGroupMgr>();
-    if (m_pCollisionGroupMgr)
-        m_pCollisionGroupMgr->Initialise(m_pGlobals, m_nMaxNumCollisions);
+    if (!m_pCollisionGroupMgr)
+        return;
+    m_pCollisionGroupMgr->Initialise(m_pGlobals, m_nMaxNumCollisions);
+    // The step cannot resolve groups without its scratch: a manager without it is left out too.
+    if (!BuildStepScratch())
+        DropGroupManager();
 }
 
-// Destroying the manager gives back every pair and contact, each pair's bodies told.
+// Destroying the manager gives back every pair and contact, each pair's bodies told; the step's scratch goes with it.
 void Physics::DropGroupManager()
 {
+    DropStepScratch();
     DestroyAndFree(m_pCollisionGroupMgr);
     m_pCollisionGroupMgr = nullptr;
 }

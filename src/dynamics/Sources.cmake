@@ -21,6 +21,10 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsFindCollisions.cpp
     src/dynamics/PhysicsFindCollisionsIntake.cpp
     src/dynamics/PhysicsFindCollisionsPairs.cpp
+    src/dynamics/PhysicsGroupResolutionFriction.cpp
+    src/dynamics/PhysicsGroupResolutionLayers.cpp
+    src/dynamics/PhysicsGroupResolutionMatrix.cpp
+    src/dynamics/PhysicsGroupResolutionSorted.cpp
     src/dynamics/PhysicsJoint.cpp
     src/dynamics/PhysicsJointConstrain.cpp
     src/dynamics/PhysicsJointRows.cpp
@@ -40,5 +44,11 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsSolverJacobian.cpp
     src/dynamics/PhysicsSolverPivot.cpp
     src/dynamics/PhysicsSurfaceAttributes.cpp
+    src/dynamics/PhysicsUpdate.cpp
+    src/dynamics/PhysicsUpdateGrouped.cpp
+    src/dynamics/PhysicsUpdateJointOrder.cpp
+    src/dynamics/PhysicsUpdateObjects.cpp
+    src/dynamics/PhysicsUpdatePostProcess.cpp
+    src/dynamics/PhysicsUpdateScratch.cpp
     src/dynamics/StaticObject.cpp
 )

@@ -16,6 +16,11 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/ImpulseFunctionsTest.cpp
     tests/dynamics/PairWorld.cpp
     tests/dynamics/PhysicsFindCollisionsTest.cpp
+    tests/dynamics/PhysicsGroupLayersTest.cpp
+    tests/dynamics/PhysicsGroupResolutionFrictionTest.cpp
+    tests/dynamics/PhysicsGroupResolutionMatrixTest.cpp
+    tests/dynamics/PhysicsGroupSortedTest.cpp
+    tests/dynamics/PhysicsJointBreakTest.cpp
     tests/dynamics/PhysicsJointConstrainTest.cpp
     tests/dynamics/PhysicsJointRowsTest.cpp
     tests/dynamics/PhysicsJointTest.cpp
@@ -32,6 +37,10 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
     tests/dynamics/PhysicsStaticObjectsTest.cpp
+    tests/dynamics/PhysicsUpdateGroupedTest.cpp
+    tests/dynamics/PhysicsUpdateObjectsTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
+    tests/dynamics/PhysicsUpdatePostProcessTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 
@@ -40,3 +49,10 @@ kq_add_test_program(kqtests_dynamics_first_object tests/dynamics/FirstObjectNumb
 
 # The user groups count from the first CreateUserGroup of the process.
 kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFirstTest.cpp)
+
+# Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
+kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/SceneContactTest.cpp
+    tests/dynamics/SceneJointTest.cpp
+    tests/dynamics/SceneReplayTest.cpp
+)

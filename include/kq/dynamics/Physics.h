@@ -477,7 +477,120 @@ private:
     unsigned char m_bBoxQueryUnderWay;  // a box query's list is threaded through m_pNextInList
     unsigned char m_bRefilesDue;        // some node has m_bRefileDue
     unsigned char m_bRestingCallbacksDue;   // some node has m_bRestingCallbackDue
+
+    // ---- Group resolution and the step --------------------------------------------------------------------------
+    // The step (PhysicsUpdate*.cpp) moves the moving bodies, runs two collision passes, resolves every collision
+    // group of each pass on the matrix path or the iterative one (PhysicsGroupResolution*.cpp), carries the
+    // velocities into the frames and ends with the host's contact callbacks, the broken joints and the deferred work.
+
+public:
+    // One contact point of the iterative path's height order; sorted ascending by key.
+    struct HeapSortItem
+    {
+        float m_fKey;                   // -(p·j) for a jittered gravity j: the lowest points first
+        Collision* m_pCollision;
+    };
+
+    // How the groups of every step since the world was built were resolved. The step only counts; nothing reads it.
+    struct SolverPathCounts
+    {
+        unsigned int m_nMatrix;         // the matrix solution held
+        unsigned int m_nFast;           // sent to the iterative path before any solve: flagged fast or too large (a
+                                        // group that fell back in the first pass is flagged for the second)
+        unsigned int m_nFallback;       // the solve failed or gained energy: solved again iteratively
+    };
+
+    // One step of dt seconds. The frame counter always counts (OnFrameCounterWrap when it wraps to 0); a dt that is
+    // not a positive finite number, a world without its globals or without a group manager does nothing more. A
+    // step asked for from inside a busy world does nothing at all.
+    void Update(float dt);
+    // Every moving body, in list order: put at rest when asked to or outside the world box, else advanced.
+    void PreUpdateObjects(float dt);
+    // The members' velocities into their next frames; with final, the next frames made current, the iterative
+    // path's excess-impulse damping and the post-constraint of the group's joints.
+    void PostUpdateGroupedObjects(float dt, bool final, CollisionGroup& group);
+    // The same for moving bodies in no group; with final, their rest test.
+    void PostUpdateUnGroupedObjects(float dt, bool final);
+    // The host's post-process callback for every stored contact, the breaking of breakable joints and the
+    // deferred adds and removals.
+    void PostProcessCollisions();
+    void OnFrameCounterWrap();          // does nothing
+
+    // The matrix path: the group loaded into the solver with rescaled masses, one constraint per stored contact
+    // and one row per point, the target speeds set, the impulses applied unless they more than double the
+    // energy (false: every member's velocities put back), friction after the first pass.
+    void BuildMatrix(CollisionGroup& group);
+    void CalculateSeparatingSpeeds(float dt, CollisionGroup& group, int pass);     // pass is not used
+    bool SolveMatrix();                 // false without a solver
+    void ReuseMatrix();                 // the solver's ReuseSolution; nothing in the library calls it
+    bool ApplySeparatingImpulses(CollisionGroup& group);
+    // After the first pass's solve: friction from each contact's solved impulse, and rigid-friction rows for the
+    // second pass's matrix where static friction held.
+    void FudgeFriction(CollisionGroup& group);
+
+    // The layer lists: the bodies touching fixed ones, then those touching the first layer, and so on, with the
+    // contacts that reach each layer; each layer closes with a null in both lists. Writes stop at the rooms.
+    void CreatePropagationLists(CollisionGroup& group, DynamicObject** bodies, int& bodyCount, int bodyRoom,
+                                Collision** contacts, int& contactCount, int contactRoom);
+    void PropagateCollisionsUsingPropagationList(DynamicObject** bodies, int bodyCount, Collision** contacts,
+                                                 int contactCount);
+    void PropagateLayeredImpulses(CollisionGroup& group, DynamicObject** bodies, int bodyCount, Collision** contacts,
+                                  int contactCount);
+    void PropagateLayeredImpulsesAfterSolve(CollisionGroup& group, DynamicObject** bodies, int bodyCount,
+                                            Collision** contacts, int contactCount);
+    // The group's contact points, at most n, keyed by height along a jittered gravity (three random draws); items
+    // beyond the points found hold no contact and are passed over by the sweeps.
+    void InitialiseSortedList(CollisionGroup& group, HeapSortItem* items, int n);
+    void ApplySortedCollisionImpulses(HeapSortItem* items, int n, int iterations, const Vec3& gravity);
+    void ApplySortedPropagatedImpulses(HeapSortItem* items, int n, int iterations, const Vec3& gravity);
+    void ApplySortedListPlaceholder(HeapSortItem* items, int n, int iterations, const Vec3& gravity);   // empty
+    // Not movement-disabled, and a moving-list node is free. Nothing in the library calls it.
+    bool CanAddToMovingList(DynamicObject* pBody);
+
+    SolverPathCounts m_solverPathCounts = {};
+
+private:
+    // The step's phases.
+    void RunCollisionPass(float dt, int pass);
+    void ResolveGroup(float dt, CollisionGroup& group, int pass);
+    bool ResolveGroupWithMatrix(float dt, CollisionGroup& group, int pass);
+    void ResolveGroupIteratively(float dt, CollisionGroup& group, int pass);
+    void BuildLayerLists(CollisionGroup& group, int& bodyCount, int& contactCount);
+    void AdvanceMovingBody(DynamicObject& body, float dt, float movementFall);
+    void TestUnGroupedRest(DynamicObject& body, float dt);
+    void DampExcessImpulse(DynamicObject& body, float dt);
+    int OrderGroupJoints(CollisionGroup& group);
+    void PostConstrainGroupJoints(int count);
+    void PostProcessGroupContacts();
+    void BreakJointOfRow(Collision& row);
+
+    // The step's per-group scratch, one block built with the group manager and sized from its pools, so that no
+    // group can outgrow it: the joint order, the pair copies of the layer build, the two layer lists and the sort
+    // items. Each room is 0 while the block is missing.
+    bool BuildStepScratch();
+    void DropStepScratch();
+
+    void* m_pStepScratch = nullptr;
+    PhysicsJoint** m_ppJointOrder = nullptr;
+    int m_nJointOrderRoom = 0;
+    DynamicObjectPair** m_ppLayerPairs = nullptr;
+    int m_nLayerPairRoom = 0;
+    DynamicObject** m_ppLayerBodies = nullptr;
+    int m_nLayerBodyRoom = 0;
+    Collision** m_ppLayerContacts = nullptr;
+    int m_nLayerContactRoom = 0;
+    HeapSortItem* m_pSortItems = nullptr;
+    int m_nSortItemRoom = 0;
+    float m_fGroupMassSpread = 0.0f;    // h of the group last loaded: half the log of its mass ratio
 };
+
+static_assert(sizeof(Physics::HeapSortItem) == 2 * sizeof(void*), "HeapSortItem layout");
+
+// The target speed of one solver row: the relative normal speed at the point less the correction the contact asks
+// for, plus its restitution term. The scaled correction applies in full between two moving bodies or against a
+// movement-disabled one, at a tenth on a joint row, and otherwise only when the moving body lies above the resting
+// one along +y. dt is not used.
+KQ_API float GetTargetSeparatingSpeed(float dt, Collision& collision);
 
 // Each calls the matching Physics::CreateInstance.
 KQ_API void CreatePhysicsInstance();
