@@ -15,7 +15,7 @@ BUILD  ?= build
 CMAKE   = cmake -S . -DKQ_WERROR=$(WERROR)
 CTEST   = ctest --output-on-failure -j $(JOBS) --timeout 600
 FUZZ_SECONDS ?= 180
-FUZZ_TARGETS  = hull mesh compound
+FUZZ_TARGETS  = hull mesh compound world
 
 .PHONY: all deps x64 i386 test demo asan bench bench-build bench-scenes fuzz fuzz-build clean
 

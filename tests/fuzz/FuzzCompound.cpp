@@ -40,6 +40,22 @@ Vec3 ReadPoint(KQFuzz::Input& input)
     return input.Choice(4) == 0 ? input.Vector() : input.OrdinaryVector(4.0f);
 }
 
+// Two ends and a radius, read in that order.
+struct Segment
+{
+    Vec3 a, b;
+    float radius;
+};
+
+Segment ReadSegment(KQFuzz::Input& input)
+{
+    Segment segment;
+    segment.a = ReadPoint(input);
+    segment.b = ReadPoint(input);
+    segment.radius = ReadRadius(input);
+    return segment;
+}
+
 // A part of each kind, made once and held by the target throughout, so that the compound's references can be
 // counted: each part's count is 1 (ours) plus the times the compound lists it.
 Part* MakePart(int kind, KQFuzz::Input& input)
@@ -49,21 +65,24 @@ Part* MakePart(int kind, KQFuzz::Input& input)
     case 0:
         if (KQ::CollisionObjectSphere* pSphere = KQ::CollisionObjectSphere::CreateNew())
         {
-            pSphere->Initialise(ReadPoint(input), ReadRadius(input));
+            const Vec3 centre = ReadPoint(input);
+            pSphere->Initialise(centre, ReadRadius(input));
             return pSphere;
         }
         return nullptr;
     case 1:
         if (KQ::CollisionObjectCapsule* pCapsule = KQ::CollisionObjectCapsule::CreateNew())
         {
-            pCapsule->Initialise(ReadPoint(input), ReadPoint(input), ReadRadius(input));
+            const Segment segment = ReadSegment(input);
+            pCapsule->Initialise(segment.a, segment.b, segment.radius);
             return pCapsule;
         }
         return nullptr;
     case 2:
         if (KQ::CollisionObjectCylinder* pCylinder = KQ::CollisionObjectCylinder::CreateNew())
         {
-            pCylinder->Initialise(ReadPoint(input), ReadPoint(input), ReadRadius(input));
+            const Segment segment = ReadSegment(input);
+            pCylinder->Initialise(segment.a, segment.b, segment.radius);
             return pCylinder;
         }
         return nullptr;
@@ -82,7 +101,8 @@ Part* MakePart(int kind, KQFuzz::Input& input)
     default:
         if (KQ::CollisionObjectConvex* pConvex = KQ::CollisionObjectConvex::CreateNew())
         {
-            pConvex->InitialiseAsABox(ReadRadius(input), ReadRadius(input), ReadRadius(input));
+            const Vec3 size{ ReadRadius(input), ReadRadius(input), ReadRadius(input) };
+            pConvex->InitialiseAsABox(size.x, size.y, size.z);
             return pConvex;
         }
         return nullptr;
@@ -140,13 +160,24 @@ void Check(Combo& combo, const std::vector<Part*>& model, Part* const* pOurs)
     if (combo.pLineList)
         KQFUZZ_CHECK(std::find(model.begin(), model.end(), combo.pLineList) != model.end(),
                      "the compound remembers a line list it does not list");
-    if (model.empty())
-        return;
+    // One part inside out makes the union meaningless: the box is checked when every part's box is ordinary.
+    for (Part* pPart : model)
+    {
+        if (!IsOrdinaryBox(pPart->CalculateBoundingBox()))
+            return;
+    }
     for (Part* pPart : model)
     {
         const KQ::AABB box = pPart->CalculateBoundingBox();
-        if (IsOrdinaryBox(box) && IsOrdinaryBox(combo.aabbParts))
-            KQFUZZ_CHECK(Holds(combo.aabbParts, box), "the compound's box does not hold a part's box");
+        if (IsOrdinaryBox(combo.aabbParts))
+            KQFUZZ_CHECK(Holds(combo.aabbParts, box),
+                         "the compound's box about (%g, %g, %g), half extent (%g, %g, %g), does not hold a part's "
+                         "box about (%g, %g, %g), half extent (%g, %g, %g)", Wide(combo.aabbParts.m_v3Centre.x),
+                         Wide(combo.aabbParts.m_v3Centre.y), Wide(combo.aabbParts.m_v3Centre.z),
+                         Wide(combo.aabbParts.m_v3HalfExtent.x), Wide(combo.aabbParts.m_v3HalfExtent.y),
+                         Wide(combo.aabbParts.m_v3HalfExtent.z), Wide(box.m_v3Centre.x), Wide(box.m_v3Centre.y),
+                         Wide(box.m_v3Centre.z), Wide(box.m_v3HalfExtent.x), Wide(box.m_v3HalfExtent.y),
+                         Wide(box.m_v3HalfExtent.z));
     }
 }
 
@@ -182,14 +213,34 @@ void Build(Combo& combo, std::vector<Part*>& model, KQFuzz::Input& input)
 {
     switch (input.Choice(7))
     {
-    case 0: combo.InitialiseAsASphere(ReadPoint(input), ReadRadius(input)); break;
-    case 1: combo.InitialiseAsACapsule(ReadPoint(input), ReadPoint(input), ReadRadius(input)); break;
-    case 2: combo.InitialiseAsACylinder(ReadPoint(input), ReadPoint(input), ReadRadius(input)); break;
-    case 3: combo.InitialiseAsABox(ReadRadius(input), ReadRadius(input), ReadRadius(input)); break;
-    case 4: combo.InitialiseAsABox(KQ::AABB(ReadPoint(input), input.Vector())); break;
+    case 0:
+    {
+        const Vec3 centre = ReadPoint(input);
+        combo.InitialiseAsASphere(centre, ReadRadius(input));
+        break;
+    }
+    case 1:
+    {
+        const Segment segment = ReadSegment(input);
+        combo.InitialiseAsACapsule(segment.a, segment.b, segment.radius);
+        break;
+    }
+    case 2:
+    {
+        const Segment segment = ReadSegment(input);
+        combo.InitialiseAsACylinder(segment.a, segment.b, segment.radius);
+        break;
+    }
+    case 3:
+    {
+        const Vec3 size{ ReadRadius(input), ReadRadius(input), ReadRadius(input) };
+        combo.InitialiseAsABox(size.x, size.y, size.z);
+        break;
+    }
+    case 4: combo.InitialiseAsABox(KQ::AABB{ ReadPoint(input), input.Vector() }); break;
     case 5:
     {
-        const KQ::AABB box(ReadPoint(input), input.Vector());
+        const KQ::AABB box{ ReadPoint(input), input.Vector() };
         combo.InitialiseAsAnOrientedBox(box, KQFuzz::ReadFrame(input));
         break;
     }

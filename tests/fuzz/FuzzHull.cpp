@@ -50,7 +50,7 @@ std::vector<Vec3> ReadPoints(KQFuzz::Input& input)
     }
     const float scale = input.Float();
     const Vec3 centre = input.Vector();
-    const Vec3 squash(input.Choice(4) ? 1.0f : 0.0f, input.Choice(4) ? 1.0f : 0.0f, 1.0f);
+    const Vec3 squash{ input.Choice(4) ? 1.0f : 0.0f, input.Choice(4) ? 1.0f : 0.0f, 1.0f };
     for (int i = 0; i < count; ++i)
     {
         const Vec3 p = input.OrdinaryVector(1.0f);
@@ -125,9 +125,18 @@ void CheckPlaneHull(const KQ::ConvexHull& hull, const PlaneList& planes)
     const float tolerance = 0.05f + 0.04f * size;
     const ::testing::AssertionResult closed = KQTest::IsClosedConvexHull(hull, tolerance);
     KQFUZZ_CHECK(closed, "%s", closed.message());
+    // A plane whose normal lies within 1.8 degrees of an earlier accepted plane's is dropped, whatever its offset:
+    // only the accepted planes bound the region.
+    std::vector<Vec3> accepted;
     for (size_t i = 0; i < planes.normals.size(); ++i)
     {
         const Vec3 normal = KQ::GetNormalised(planes.normals[i]);
+        bool twin = false;
+        for (const Vec3& earlier : accepted)
+            twin = twin || KQ::Dot(normal, earlier) > 0.9995f;
+        if (twin)
+            continue;
+        accepted.push_back(normal);
         for (int v = 0; v < hull.GetNumVertices(); ++v)
         {
             const float height = KQ::Dot(normal, hull.av3Vertices[v] - planes.points[i]);
@@ -214,10 +223,23 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz
     const int from = input.Int(0, data.GetNumVertices() - 1);
     const int downhill = shape.UpdateClosestVertex(from, direction);
     if (from < 0 || from >= data.GetNumVertices())
+    {
         KQFUZZ_CHECK(downhill == -1, "a walk from vertex %d gave %d", from, downhill);
-    else
-        KQFUZZ_CHECK(downhill >= 0 && KQ::Dot(data.av3Vertices[downhill], direction) <= lowest + slack,
-                     "the walk from %d stopped at %d above the lowest vertex", from, downhill);
+        return;
+    }
+    KQFUZZ_CHECK(downhill >= 0 && downhill < data.GetNumVertices(), "the walk from %d gave %d", from, downhill);
+    // The walk takes a neighbour only when it is lower by a thousandth of its value, so it may stop short of the
+    // lowest vertex by that much a step; where it stops no neighbour is lower by more.
+    const float value = KQ::Dot(data.av3Vertices[downhill], direction);
+    for (int k = 0; k < data.GetNumVertexNeighbours(downhill); ++k)
+    {
+        const float other = KQ::Dot(data.av3Vertices[data.GetVertexNeighbour(downhill, k)], direction);
+        KQFUZZ_CHECK(value <= other + 0.001f * fabsf(other) + slack, "the walk stopped at %d above a neighbour",
+                     downhill);
+    }
+    KQFUZZ_CHECK(value <= lowest + 0.001f * fabsf(value) * static_cast<float>(data.GetNumVertices()) + slack,
+                 "the walk from %d stopped at %d, at %g, far above the lowest vertex, at %g", from, downhill,
+                 Wide(value), Wide(lowest));
 }
 
 float Smallest(const Vec3& v)
@@ -265,14 +287,14 @@ float Build(KQ::CollisionObjectConvex& shape, float keep, KQFuzz::Input& input)
     }
     case 2:
     {
-        const Vec3 size(input.Float(), input.Float(), input.Float());
+        const Vec3 size{ input.Float(), input.Float(), input.Float() };
         shape.InitialiseAsABox(size.x, size.y, size.z);
         thickness = 0.5f * Smallest(size);
         break;
     }
     case 3:
     {
-        const KQ::AABB box(input.Vector(), input.Vector());
+        const KQ::AABB box{ input.Vector(), input.Vector() };
         const KQ::MFrame frame = KQFuzz::ReadFrame(input);
         shape.InitialiseAsAnOrientedBox(box, frame);
         thickness = Smallest(box.m_v3HalfExtent);
@@ -299,11 +321,14 @@ void FuzzConvexShape(KQFuzz::Input& input)
         float mass = 0.0f;
         Vec3 centre;
         KQ::Mat33 inertia;
-        pShape->CalculateMass(input.Float(), mass, centre, inertia);
+        const float density = input.Float();
+        pShape->CalculateMass(density, mass, centre, inertia);
         KQ::Collision collision;
         collision.fTime = 1.0f;
         const Vec3 start = input.Vector();
-        pShape->TestLineForCollision(start, KQFuzz::ReadDirection(input), input.Float(), collision);
+        const Vec3 direction = KQFuzz::ReadDirection(input);
+        const float length = input.Float();
+        pShape->TestLineForCollision(start, direction, length, collision);
     }
     pShape->Release();
 }

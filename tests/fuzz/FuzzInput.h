@@ -3,7 +3,9 @@
 // Reads a fuzz input as a stream of numbers. Each float or int starts with a selector byte that picks an edge
 // value from a table (0, -0, denormals, the largest and smallest floats, the infinities, NaN, INT_MIN, INT_MAX,
 // negative counts), a small ordinary value, or the next four bytes as they stand, so that a mutation of one byte
-// reaches every edge value. A stream that has run out reads as zeros.
+// reaches every edge value. A stream that has run out reads as zeros. Callers read each value into a local or a
+// braced list: the order in which a call's arguments are evaluated differs between compilers, and the replay
+// driver (g++) must decode an input as the fuzzer (clang) did.
 #pragma once
 #include "kq/maths/Vec3.h"
 #include <climits>
@@ -64,10 +66,10 @@ public:
                static_cast<float>(Byte()) * (scale / 30720.0f);
     }
 
-    KQ::Vec3 Vector() { return KQ::Vec3(Float(), Float(), Float()); }
+    KQ::Vec3 Vector() { return KQ::Vec3{ Float(), Float(), Float() }; }
     KQ::Vec3 OrdinaryVector(float scale)
     {
-        return KQ::Vec3(OrdinaryFloat(scale), OrdinaryFloat(scale), OrdinaryFloat(scale));
+        return KQ::Vec3{ OrdinaryFloat(scale), OrdinaryFloat(scale), OrdinaryFloat(scale) };
     }
 
     // An int from [low, high] mostly, with the extremes and values just outside now and then.

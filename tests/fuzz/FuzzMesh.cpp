@@ -220,8 +220,8 @@ void CheckLine(const Mesh& mesh, const Model& model, KQFuzz::Input& input)
 
 void CheckBox(const Mesh& mesh, const Model& model, Cache& cache, KQFuzz::Input& input)
 {
-    const KQ::AABB box(input.Choice(4) == 0 ? input.Vector() : input.OrdinaryVector(8.0f),
-                       input.Choice(4) == 0 ? input.Vector() : input.OrdinaryVector(4.0f));
+    const KQ::AABB box{ input.Choice(4) == 0 ? input.Vector() : input.OrdinaryVector(8.0f),
+                        input.Choice(4) == 0 ? input.Vector() : input.OrdinaryVector(4.0f) };
     cache.Initialise();
     mesh.CachedLocalPolygons(cache, box, nullptr);
     std::set<int> cached;
@@ -343,6 +343,14 @@ int ReadHint(KQFuzz::Input& input, int usual)
     return hint == INT_MAX || hint == INT_MIN || (hint >= -4096 && hint <= 4096) ? hint : hint % 4096;
 }
 
+void Initialise(Mesh& mesh, KQFuzz::Input& input)
+{
+    const int vertices = ReadHint(input, 64);
+    const int polygons = ReadHint(input, 32);
+    const int indices = ReadHint(input, 128);
+    mesh.Initialise(vertices, polygons, indices);
+}
+
 void Run(Mesh& mesh, Cache& cache, KQFuzz::Input& input)
 {
     Model model;
@@ -351,7 +359,7 @@ void Run(Mesh& mesh, Cache& cache, KQFuzz::Input& input)
         switch (input.Choice(16))
         {
         case 0:
-            mesh.Initialise(ReadHint(input, 64), ReadHint(input, 32), ReadHint(input, 128));
+            Initialise(mesh, input);
             model.Reset();
             break;
         case 1: case 2: case 3: case 4: case 5:
@@ -396,7 +404,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
     Cache* pCache = Cache::CreateNew();
     if (pMesh && pCache)
     {
-        pMesh->Initialise(ReadHint(input, 64), ReadHint(input, 32), ReadHint(input, 128));
+        Initialise(*pMesh, input);
         Run(*pMesh, *pCache, input);
     }
     if (pMesh)
