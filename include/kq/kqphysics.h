@@ -67,4 +67,5 @@
 #include "kq/spatial/CollisionOctree.h"
 #include "kq/spatial/CollisionCOctree.h"
 #include "kq/vehicles/CarTemplate.h"
+#include "kq/vehicles/DynamicObjectCar.h"
 #include "kq/kqflat.h"

@@ -39,8 +39,8 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
-    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
+    tests/dynamics/PhysicsUpdateTest.cpp
     tests/dynamics/StaticObjectTest.cpp
 )
 
