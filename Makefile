@@ -57,9 +57,10 @@ bench: bench-build
 bench-scenes: bench-build
 	@bench/run-scenes.sh $(BUILD)/x64/bench
 
+# clang warns of things g++ does not (CI's WERROR is for g++): the fuzz build keeps warnings as warnings.
 fuzz-build: deps
 	@scripts/install-deps.sh fuzz
-	$(CMAKE) -B $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKQ_FUZZ=ON \
+	$(CMAKE) -B $(BUILD)/fuzz -DKQ_WERROR=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKQ_FUZZ=ON \
 	    -DKQ_BENCH=OFF > /dev/null
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(addprefix kqfuzz_,$(FUZZ_TARGETS))
 

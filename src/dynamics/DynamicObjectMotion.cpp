@@ -22,8 +22,18 @@ constexpr unsigned int k_nMoveGate = DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVIN
 void ClampLength(Vec3& v, float limit)
 {
     const float lengthSqrd = v.GetMagnitudeSqrd();
-    if (lengthSqrd > limit * limit)
+    if (!(lengthSqrd > limit * limit))
+        return;
+    if (std::isfinite(lengthSqrd))
+    {
         v *= limit / sqrtf(lengthSqrd);
+        return;
+    }
+    // A length beyond about 1.8e19 squares to infinity, which would scale the vector to zero: it is measured
+    // divided by its largest component instead.
+    const float largest = fmaxf(fabsf(v.x), fmaxf(fabsf(v.y), fabsf(v.z)));
+    const Vec3 shrunk = v * (1.0f / largest);
+    v = shrunk * (limit / shrunk.GetMagnitude());
 }
 
 // The world rotation that carries `from` to `to` (to = from·D), as a unit axis and an angle.

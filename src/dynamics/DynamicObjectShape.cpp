@@ -125,7 +125,9 @@ void DynamicObject::SetCollisionObjectChanged(int what)
         const bool weighs = mass > 0.0f && std::isfinite(mass);
         if (!weighs)
             mass = k_fMinMass;
-        if (what & SHAPE_CHANGED_CENTRE)
+        // A shape so vast that its mass overflows has a centre of infinity over infinity: the offset stays as it
+        // was rather than put every frame the body takes at NaN.
+        if ((what & SHAPE_CHANGED_CENTRE) && IsFinite(centre))
             m_v3CenterOffset = centre;
         if ((what & SHAPE_CHANGED_INERTIA) && weighs)
         {

@@ -3,10 +3,10 @@
 // How a flat body moves: rest and motion, velocities written and read directly, impulses (the class's, and the
 // linear and angular ones applied in line), forces and the prediction steps a host may run itself.
 #include "flat/FlatHandleRules.h"
+#include "collision/ShapeMaths.h"
 
 using KQ::DynamicObject;
 using KQ::Flat::FieldOf;
-using KQ::Flat::SetValue;
 using KQ::Vec3;
 
 namespace
@@ -19,6 +19,14 @@ bool TakesInLineImpulse(const DynamicObject& body)
                               DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED |
                               DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
+}
+
+// A velocity is written only when it is finite: an infinite or NaN one would carry the body's frame, and every body
+// it meets, out of the numbers for good. A refused velocity leaves the body's as it was.
+void SetVelocity(DynamicObject* body, Vec3 DynamicObject::*field, const Vec3& velocity)
+{
+    if (body != nullptr && KQ::IsFinite(velocity))
+        body->*field = velocity;
 }
 
 void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
@@ -50,13 +58,13 @@ void DynamicObjectSetToResting(KQ::DynamicObject* body)
 
 void DynamicObjectSetLinearVelocity(KQ::DynamicObject* body, float x, float y, float z)
 {
-    SetValue(body, &DynamicObject::m_v3LinearVelocity, Vec3(x, y, z));
+    SetVelocity(body, &DynamicObject::m_v3LinearVelocity, Vec3(x, y, z));
 }
 
 void DynamicObjectV3SetLinearVelocity(KQ::DynamicObject* body, const KQ::Vec3* v)
 {
     if (body != nullptr)
-        body->m_v3LinearVelocity = *v;
+        SetVelocity(body, &DynamicObject::m_v3LinearVelocity, *v);
 }
 
 void DynamicObjectGetLinearVelocity(KQ::DynamicObject* body, float* x, float* y, float* z)
@@ -71,13 +79,13 @@ void DynamicObjectV3GetLinearVelocity(KQ::DynamicObject* body, KQ::Vec3* v)
 
 void DynamicObjectSetAngularVelocity(KQ::DynamicObject* body, float x, float y, float z)
 {
-    SetValue(body, &DynamicObject::m_v3AngularVelocity, Vec3(x, y, z));
+    SetVelocity(body, &DynamicObject::m_v3AngularVelocity, Vec3(x, y, z));
 }
 
 void DynamicObjectV3SetAngularVelocity(KQ::DynamicObject* body, const KQ::Vec3* w)
 {
     if (body != nullptr)
-        body->m_v3AngularVelocity = *w;
+        SetVelocity(body, &DynamicObject::m_v3AngularVelocity, *w);
 }
 
 void DynamicObjectGetAngularVelocity(KQ::DynamicObject* body, float* x, float* y, float* z)

@@ -350,6 +350,25 @@ TEST(DynamicObjectMass, ZeroMassesLeaveFiniteTensors)
     EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseWorldInertia));
 }
 
+// A cylinder of radius 1e30 weighs more than a float holds, so its compound's centre is infinity over infinity:
+// the body keeps its centre offset, and the frame it is integrated to stays finite.
+TEST(DynamicObjectMass, AShapeTooHeavyForFloatsKeepsTheCentreOffset)
+{
+    Held<DynamicObject> body(DynamicObject::CreateNew());
+    body->InitialiseAsACylinder(KQ::Vec3(), KQ::Vec3(-1.0f, 0.0f, 0.0f), 1.0e30f);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), body->m_v3CenterOffset, 0.0f));
+    body->SetCenterOffset(KQ::Vec3(0.5f, 0.0f, 0.0f));
+    body->ReinitCollisionAsACylinder(KQ::Vec3(), KQ::Vec3(0.0f, 0.0f, 2.0f), 1.0e30f, 7);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0.5f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+    body->SetPosition(KQ::Vec3(0.0f, 8.0f, 0.0f));
+    body->m_v3AngularVelocity = KQ::Vec3(0.0f, 1.0f, 1.0f);
+    body->IntegrateToNextFrame(1.0f / 60.0f);
+    body->ApplyNextFrame();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(std::isfinite(body->m_frame.m_m33Rotation[row].GetMagnitude())) << row;
+    EXPECT_TRUE(std::isfinite(body->m_frame.m_v3Translation.GetMagnitude()));
+}
+
 TEST(DynamicObjectMass, ANonFiniteMassChangesNothing)
 {
     Held<DynamicObject> body(DynamicObject::CreateNew());
