@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size);
 
 namespace KQFuzz
 {
+// A float as printf takes it.
+inline double Wide(float f)
+{
+    return static_cast<double>(f);
+}
+
 class Session
 {
 public:

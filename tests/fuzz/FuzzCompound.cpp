@@ -20,15 +20,11 @@
 namespace
 {
 using KQ::Vec3;
+using KQFuzz::Wide;
 typedef KQ::CollisionObjectCombo Combo;
 typedef KQ::CollisionObjectSimple Part;
 
 constexpr int k_nParts = 6;
-
-double Wide(float f)
-{
-    return static_cast<double>(f);
-}
 
 float ReadRadius(KQFuzz::Input& input)
 {

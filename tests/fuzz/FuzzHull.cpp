@@ -15,13 +15,9 @@
 namespace
 {
 using KQ::Vec3;
+using KQFuzz::Wide;
 
 constexpr int k_nMaxPoints = 160;
-
-double Wide(float f)
-{
-    return static_cast<double>(f);
-}
 constexpr int k_nMaxPlanes = 40;
 
 // The count handed to a builder: the number of entries mostly, now and then a negative count or zero.

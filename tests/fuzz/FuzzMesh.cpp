@@ -16,10 +16,9 @@
 namespace
 {
 using KQ::Vec3;
+using KQFuzz::Wide;
 typedef KQ::CollisionObjectAABBMesh Mesh;
 typedef KQ::CollisionObjectCachedPolyData Cache;
-
-double Wide(float f) { return static_cast<double>(f); }
 
 constexpr int k_nMaxIndices = 34;
 constexpr double k_dRelative = 1.0e-5;      // single-precision rounding, with room for a few operations

@@ -3,7 +3,8 @@
 // One short world scene from arbitrary input: a mesh ground and a few bodies of every simple shape whose sizes,
 // starting frames and velocities come from the input through the flat calls a host would use, stepped for a few
 // dozen steps with ordinary and bad time steps, in each spatial index. After every step each body in the moving
-// list must have a finite frame and finite velocities; the world and the bodies must give back every block.
+// list must have a finite frame and finite velocities; destroying the world must give back every reference it took
+// on the bodies, and with them released the memory manager's outstanding count must be back where it started.
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzGeometry.h"
 #include "kq/collision/CollisionObjectAABBMesh.h"
@@ -15,6 +16,7 @@
 namespace
 {
 using KQ::Vec3;
+using KQFuzz::Wide;
 
 constexpr int k_nMaxBodies = 8;
 
@@ -88,7 +90,7 @@ KQDynamicObject* AddBody(KQ::Physics& world, KQFuzz::Input& input)
     KQDynamicObject* pBody = DynamicObjectCreateNew();
     if (!pBody)
         return nullptr;
-    float a[7];
+    float a[6];
     for (float& value : a)
         value = ReadSize(input);
     switch (input.Choice(5))
@@ -119,17 +121,25 @@ KQDynamicObject* AddBody(KQ::Physics& world, KQFuzz::Input& input)
 
 void CheckMovingBodies(const KQ::Physics& world, int step)
 {
-    for (const KQ::Physics::MovingListNode* pNode = world.m_movingList.m_pHead; pNode; pNode = pNode->m_pNext)
+    int index = 0;
+    for (const KQ::Physics::MovingListNode* pNode = world.m_movingList.m_pHead; pNode; pNode = pNode->m_pNext, ++index)
     {
         const KQ::DynamicObject& body = *pNode->m_data;
-        KQFUZZ_CHECK(IsFiniteFrame(body.m_frame), "a moving body's frame is not finite after step %d", step);
-        KQFUZZ_CHECK(KQFuzz::IsFinite(body.m_v3LinearVelocity) && KQFuzz::IsFinite(body.m_v3AngularVelocity),
-                     "a moving body's velocities are not finite after step %d", step);
+        const Vec3& t = body.m_frame.m_v3Translation;
+        KQFUZZ_CHECK(IsFiniteFrame(body.m_frame),
+                     "moving body %d's frame, at (%g, %g, %g), is not finite after step %d", index, Wide(t.x),
+                     Wide(t.y), Wide(t.z), step);
+        const Vec3& v = body.m_v3LinearVelocity;
+        const Vec3& w = body.m_v3AngularVelocity;
+        KQFUZZ_CHECK(KQFuzz::IsFinite(v) && KQFuzz::IsFinite(w),
+                     "moving body %d's velocities (%g, %g, %g) and (%g, %g, %g) are not finite after step %d", index,
+                     Wide(v.x), Wide(v.y), Wide(v.z), Wide(w.x), Wide(w.y), Wide(w.z), step);
     }
 }
 
 void Run(KQFuzz::Input& input)
 {
+    const int outstanding = KQ::MemoryMgr::GetNumAllocationsUnFreed();
     KQ::Physics* pWorld = SetUpWorld(input);
     if (!pWorld)
         return;
@@ -146,11 +156,18 @@ void Run(KQFuzz::Input& input)
         CheckMovingBodies(*pWorld, step);
     }
     KQ::Physics::DestroyInstance();
-    for (KQ::DynamicObject* pBody : bodies)
+    KQFUZZ_CHECK(!KQ::Physics::s_pPhysics, "the world outlived DestroyInstance");
+    for (size_t i = 0; i < bodies.size(); ++i)
     {
-        if (pBody)
-            pBody->Release();
+        if (!bodies[i])
+            continue;
+        KQFUZZ_CHECK(bodies[i]->m_nRefCount == 1, "body %d holds %d references once the world is gone",
+                     static_cast<int>(i), bodies[i]->m_nRefCount);
+        bodies[i]->Release();
     }
+    const int left = KQ::MemoryMgr::GetNumAllocationsUnFreed();
+    KQFUZZ_CHECK(left == outstanding, "%d blocks outstanding after the world and its bodies went, %d before",
+                 left, outstanding);
 }
 } // namespace
 
