@@ -13,10 +13,14 @@ inline bool IsFinite(const Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+inline bool IsFinite(const Mat33& m)
+{
+    return IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
+}
+
 inline bool IsFinite(const MFrame& frame)
 {
-    return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
-           IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
+    return IsFinite(frame.m_m33Rotation) && IsFinite(frame.m_v3Translation);
 }
 
 // Vec3::Normalise would turn a zero vector into NaN; here it stays zero.

@@ -5,6 +5,7 @@
 #include "kq/collision/CollisionObjectCombo.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
+#include "kq/maths/EulerAngles.h"
 #include "dynamics/BodyTestSupport.h"
 #include "support/Held.h"
 #include "support/Near.h"
@@ -367,6 +368,40 @@ TEST(DynamicObjectMass, AShapeTooHeavyForFloatsKeepsTheCentreOffset)
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(std::isfinite(body->m_frame.m_m33Rotation[row].GetMagnitude())) << row;
     EXPECT_TRUE(std::isfinite(body->m_frame.m_v3Translation.GetMagnitude()));
+}
+
+// The cofactor inverse divides by a product of three moments, which underflows for a sphere of radius 1 mm and
+// overflows for a box of two kilometres; both bodies get the true inverse in body and world space. A capsule far
+// shorter than it is wide has an inertia single precision cannot invert: it leaves the inertia as it was.
+TEST(DynamicObjectMass, SmallAndVastBodiesInvertTheirInertia)
+{
+    const KQ::Mat33 turn = KQ::EulerAngles(0.3f, -0.2f, 0.6f).GetAsMat33();
+    for (float radius : { 0.001f, 0.0001f })
+    {
+        SCOPED_TRACE(radius);
+        Held<DynamicObject> sphere(DynamicObject::CreateNew());
+        sphere->InitialiseAsASphere(KQ::Vec3(), radius);
+        sphere->SetFrame(KQ::MFrame(turn, KQ::Vec3()));
+        const float moment = sphere->m_m33BodyInertia[0][0];
+        ASSERT_GT(moment, 0.0f);
+        EXPECT_NEAR(1.0f / moment, sphere->m_m33InverseBodyInertia[1][1], 1.0e-5f / moment);
+        EXPECT_NEAR(1.0f / moment, sphere->m_m33InverseWorldInertia[2][2], 1.0e-4f / moment);
+        EXPECT_NEAR(0.0f, sphere->m_m33InverseWorldInertia[0][1], 1.0e-4f / moment);
+    }
+    Held<DynamicObject> box(DynamicObject::CreateNew());
+    box->InitialiseAsABox(KQ::AABB(KQ::Vec3(), KQ::Vec3(1000.0f, 1000.0f, 1000.0f)));
+    box->SetFrame(KQ::MFrame(turn, KQ::Vec3()));
+    EXPECT_EQ(1.0e9f, box->m_fMass);
+    const float moment = box->m_m33BodyInertia[0][0];
+    EXPECT_NEAR(1.0e9f * 8.0e6f / 12.0f, moment, 1.0e-5f * moment);
+    EXPECT_NEAR(1.0f / moment, box->m_m33InverseBodyInertia[0][0], 1.0e-5f / moment);
+    EXPECT_NEAR(1.0f / moment, box->m_m33InverseWorldInertia[1][1], 1.0e-4f / moment);
+
+    Held<DynamicObject> capsule(DynamicObject::CreateNew());
+    capsule->InitialiseAsACapsule(KQ::Vec3(), KQ::Vec3(1.0e-20f, 0.0f, 0.0f), 0.1f);
+    EXPECT_TRUE(IsFiniteMat33(capsule->m_m33InverseBodyInertia));
+    EXPECT_TRUE(IsFiniteMat33(capsule->m_m33InverseWorldInertia));
+    EXPECT_TRUE(KQTest::Mat33Near(capsule->m_m33BodyInertia.GetInverse(), capsule->m_m33InverseBodyInertia, 0.0f));
 }
 
 TEST(DynamicObjectMass, ANonFiniteMassChangesNothing)

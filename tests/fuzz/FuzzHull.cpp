@@ -184,10 +184,22 @@ float Width(const KQ::CollisionObjectConvex::Data& data)
     return width;
 }
 
-// The shape's record after any builder: consistent when it holds a solid the checks can measure (its thickness,
-// known from how it was built, not lost beside the distance of its vertices from the origin), and its feature
-// searches agreeing with a scan of its vertices.
-void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz::Input& input)
+// What a builder made, as the checks need it: its thickness, known from how it was built, and the share of its
+// spread by which a vertex may lie outside a polygon's plane. A box or plane hull is exact to rounding; the point
+// builder relaxes its vertices to make the faces planar and keeps every point it used, also one that merging left
+// on no face, so its record is convex only to the builder's tolerance, as the hull checks allow.
+struct Solid
+{
+    float fThickness;
+    float fSlack;
+};
+
+constexpr float k_fExactSlack = 1.0e-4f;
+constexpr float k_fPointHullSlack = 0.02f;
+
+// The shape's record after any builder: consistent when it holds a solid the checks can measure (not lost beside
+// the distance of its vertices from the origin), and its feature searches agreeing with a scan of its vertices.
+void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQFuzz::Input& input)
 {
     if (!shape.pData)
         return;
@@ -200,9 +212,9 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz
     float largest = 0.0f;
     for (int v = 0; v < data.GetNumVertices(); ++v)
         largest = fmaxf(largest, KQFuzz::LargestMagnitude(data.av3Vertices[v]));
-    if (!(thickness >= 1.0e-4f * largest && thickness >= 1.0e-6f))
+    if (!(solid.fThickness >= 1.0e-4f * largest && solid.fThickness >= 1.0e-6f))
         return;
-    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, 1.0e-4f * spread);
+    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, solid.fSlack * spread);
     KQFUZZ_CHECK(consistent, "%s", consistent.message());
 
     const Vec3 direction = input.OrdinaryVector(1.0f);
@@ -211,7 +223,7 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz
     float lowest = KQ::Dot(data.av3Vertices[0], direction);
     for (int v = 1; v < data.GetNumVertices(); ++v)
         lowest = fminf(lowest, KQ::Dot(data.av3Vertices[v], direction));
-    const float slack = 1.0e-4f * spread * direction.GetMagnitude();
+    const float slack = solid.fSlack * spread * direction.GetMagnitude();
     if (!isfinite(lowest) || !isfinite(slack))
         return;                                     // a direction whose products overflow: any vertex ties
     KQFUZZ_CHECK(KQ::Dot(data.av3Vertices[closest], direction) <= lowest + slack, "vertex %d is not the closest",
@@ -224,6 +236,11 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, float thickness, KQFuzz
         return;
     }
     KQFUZZ_CHECK(downhill >= 0 && downhill < data.GetNumVertices(), "the walk from %d gave %d", from, downhill);
+    if (data.GetNumVertexNeighbours(from) == 0)
+    {
+        KQFUZZ_CHECK(downhill == from, "the walk from %d, a vertex on no edge, went to %d", from, downhill);
+        return;
+    }
     // The walk takes a neighbour only when it is lower by a thousandth of its value, so it may stop short of the
     // lowest vertex by that much a step; where it stops no neighbour is lower by more.
     const float value = KQ::Dot(data.av3Vertices[downhill], direction);
@@ -243,8 +260,8 @@ float Smallest(const Vec3& v)
     return fminf(v.x, fminf(v.y, v.z));
 }
 
-// One builder chosen by the input; returns the thickness of what it built, or keep when the shape kept its record.
-float Build(KQ::CollisionObjectConvex& shape, float keep, KQFuzz::Input& input)
+// One builder chosen by the input; returns what it built, or keep when the shape kept its record.
+Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& input)
 {
     const KQ::CollisionObjectConvex::Data* pBefore = shape.pData;
     float thickness = 0.0f;
@@ -256,7 +273,7 @@ float Build(KQ::CollisionObjectConvex& shape, float keep, KQFuzz::Input& input)
         const int count = CountFor(input, static_cast<int>(points.size()));
         const bool built = shape.InitialiseFromPointList(points.empty() ? nullptr : points.data(), count);
         if (built || !shape.pData || shape.pData == pBefore)
-            return built && shape.pData ? Width(*shape.pData) : keep;
+            return built && shape.pData ? Solid{ Width(*shape.pData), k_fPointHullSlack } : keep;
         thickness = Smallest(shape.pData->aabbVertices.m_v3HalfExtent);
         if (count > 0 && KQFuzz::AllFinite(points.data(), count))
         {
@@ -300,7 +317,7 @@ float Build(KQ::CollisionObjectConvex& shape, float keep, KQFuzz::Input& input)
         shape.Transform(KQFuzz::ReadFrame(input));
         return keep;
     }
-    return shape.pData != pBefore ? thickness : keep;
+    return shape.pData != pBefore ? Solid{ thickness, k_fExactSlack } : keep;
 }
 
 void FuzzConvexShape(KQFuzz::Input& input)
@@ -308,11 +325,11 @@ void FuzzConvexShape(KQFuzz::Input& input)
     KQ::CollisionObjectConvex* pShape = KQ::CollisionObjectConvex::CreateNew();
     if (!pShape)
         return;
-    float thickness = 0.0f;
+    Solid solid{ 0.0f, k_fExactSlack };
     for (int round = input.Choice(4) + 1; round > 0; --round)
     {
-        thickness = Build(*pShape, thickness, input);
-        CheckConvex(*pShape, thickness, input);
+        solid = Build(*pShape, solid, input);
+        CheckConvex(*pShape, solid, input);
         pShape->CalculateBoundingBox();
         float mass = 0.0f;
         Vec3 centre;

@@ -139,7 +139,8 @@ void CheckMovingBodies(const KQ::Physics& world, int step)
 
 void Run(KQFuzz::Input& input)
 {
-    const int outstanding = KQ::MemoryMgr::GetNumAllocationsUnFreed();
+    // A refused block counts as outstanding until the session squares it.
+    const int outstanding = KQ::MemoryMgr::GetNumAllocationsUnFreed() - KQTest::GetFailedAllocCount();
     KQ::Physics* pWorld = SetUpWorld(input);
     if (!pWorld)
         return;
@@ -165,7 +166,7 @@ void Run(KQFuzz::Input& input)
                      static_cast<int>(i), bodies[i]->m_nRefCount);
         bodies[i]->Release();
     }
-    const int left = KQ::MemoryMgr::GetNumAllocationsUnFreed();
+    const int left = KQ::MemoryMgr::GetNumAllocationsUnFreed() - KQTest::GetFailedAllocCount();
     KQFUZZ_CHECK(left == outstanding, "%d blocks outstanding after the world and its bodies went, %d before",
                  left, outstanding);
 }
