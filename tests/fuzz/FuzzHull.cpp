@@ -184,14 +184,16 @@ float Width(const KQ::CollisionObjectConvex::Data& data)
     return width;
 }
 
-// What a builder made, as the checks need it: its thickness, known from how it was built, and the share of its
-// spread by which a vertex may lie outside a polygon's plane. A box or plane hull is exact to rounding; the point
-// builder relaxes its vertices to make the faces planar and keeps every point it used, also one that merging left
-// on no face, so its record is convex only to the builder's tolerance, as the hull checks allow.
+// What a builder made, as the checks need it: its thickness, known from how it was built, the share of its spread
+// by which a vertex may lie outside a polygon's plane, and whether a corner only two polygons share may bend the
+// wrong way. A box or plane hull is exact to rounding; the point builder relaxes its vertices to make the faces
+// planar and keeps every point it used, also one that merging left on no face, so its record is convex only to the
+// builder's tolerance, as the hull checks allow.
 struct Solid
 {
     float fThickness;
     float fSlack;
+    KQTest::ReflexCorners eReflex;
 };
 
 constexpr float k_fExactSlack = 1.0e-4f;
@@ -214,7 +216,7 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
         largest = fmaxf(largest, KQFuzz::LargestMagnitude(data.av3Vertices[v]));
     if (!(solid.fThickness >= 1.0e-4f * largest && solid.fThickness >= 1.0e-6f))
         return;
-    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, solid.fSlack * spread);
+    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, solid.fSlack * spread, solid.eReflex);
     KQFUZZ_CHECK(consistent, "%s", consistent.message());
 
     const Vec3 direction = input.OrdinaryVector(1.0f);
@@ -273,7 +275,7 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         const int count = CountFor(input, static_cast<int>(points.size()));
         const bool built = shape.InitialiseFromPointList(points.empty() ? nullptr : points.data(), count);
         if (built || !shape.pData || shape.pData == pBefore)
-            return built && shape.pData ? Solid{ Width(*shape.pData), k_fPointHullSlack } : keep;
+            return built && shape.pData ? Solid{ Width(*shape.pData), k_fPointHullSlack, KQTest::REFLEX_WHERE_TWO_FACES_MEET } : keep;
         thickness = Smallest(shape.pData->aabbVertices.m_v3HalfExtent);
         if (count > 0 && KQFuzz::AllFinite(points.data(), count))
         {
@@ -317,7 +319,7 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         shape.Transform(KQFuzz::ReadFrame(input));
         return keep;
     }
-    return shape.pData != pBefore ? Solid{ thickness, k_fExactSlack } : keep;
+    return shape.pData != pBefore ? Solid{ thickness, k_fExactSlack, KQTest::REFLEX_NONE } : keep;
 }
 
 void FuzzConvexShape(KQFuzz::Input& input)
@@ -325,7 +327,7 @@ void FuzzConvexShape(KQFuzz::Input& input)
     KQ::CollisionObjectConvex* pShape = KQ::CollisionObjectConvex::CreateNew();
     if (!pShape)
         return;
-    Solid solid{ 0.0f, k_fExactSlack };
+    Solid solid{ 0.0f, k_fExactSlack, KQTest::REFLEX_NONE };
     for (int round = input.Choice(4) + 1; round > 0; --round)
     {
         solid = Build(*pShape, solid, input);
