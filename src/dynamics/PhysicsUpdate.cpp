@@ -12,7 +12,9 @@ namespace KQ
 {
 namespace
 {
-constexpr float k_fLargestFloat = 3.4028235e38f;
+// The longest step taken, 11.6 days: in it a body at the speed limit travels 1e9, and dt squared times the largest
+// mass and an ordinary gravity stays far inside single precision. A step of 4e37 s overflowed every prediction.
+constexpr float k_fLongestStep = 1.0e6f;
 constexpr int k_nSortedCollisionIterations = 4;
 constexpr int k_nSortedPropagatedIterations = 3;
 
@@ -29,9 +31,9 @@ void Physics::Update(float dt)
         return;                 // asked for from a callback of a busy world
     if (++m_nFrameCounter == 0)
         OnFrameCounterWrap();
-    // A step that is not a positive finite number only counts: an infinite or NaN step would make every moving
-    // body's frame NaN for good.
-    if (!(dt > 0.0f) || !(dt <= k_fLargestFloat) || !m_pGlobals)
+    // A step that is not a positive number within the longest step only counts: an infinite, NaN or vast step
+    // would make every moving body's frame NaN for good.
+    if (!(dt > 0.0f) || !(dt <= k_fLongestStep) || !m_pGlobals)
         return;
     EnterBusy();
     m_pGlobals->m_nPass = -1;
