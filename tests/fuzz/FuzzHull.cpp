@@ -252,9 +252,13 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
         KQFUZZ_CHECK(value <= other + 0.001f * fabsf(other) + slack, "the walk stopped at %d above a neighbour",
                      downhill);
     }
-    KQFUZZ_CHECK(value <= lowest + 0.001f * fabsf(value) * static_cast<float>(data.GetNumVertices()) + slack,
-                 "the walk from %d stopped at %d, at %g, far above the lowest vertex, at %g", from, downhill,
-                 Wide(value), Wide(lowest));
+    // On an exact solid a vertex no neighbour is below is the lowest. The point builder's corners where only two
+    // faces meet sit on an edge, bent a little either way, and the walk can stop at one (or beside one) far above
+    // the lowest vertex: there only the stop itself is checked.
+    if (solid.eReflex == KQTest::REFLEX_NONE)
+        KQFUZZ_CHECK(value <= lowest + 0.001f * fabsf(value) * static_cast<float>(data.GetNumVertices()) + slack,
+                     "the walk from %d stopped at %d, at %g, far above the lowest vertex, at %g", from, downhill,
+                     Wide(value), Wide(lowest));
 }
 
 float Smallest(const Vec3& v)
