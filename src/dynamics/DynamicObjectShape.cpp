@@ -87,15 +87,29 @@ void ReplaceByNewCombo(DynamicObject& body, int what, Build build)
     CollisionObjectCombo* pCombo = NewCombo(build);
     if (!pCombo)
         return;
+    if (!IsWeighable(*pCombo))
+    {
+        pCombo->Release();
+        return;
+    }
     ReleaseCollisionObject(body);
     body.m_pCollisionObject = pCombo;
     body.SetCollisionObjectChanged(what);
 }
 } // namespace
 
+bool IsWeighable(const CollisionObjectCombo& combo)
+{
+    float mass = 0.0f;
+    Vec3 centre;
+    Mat33 inertia = k_m33Identity;
+    combo.CalculateMass(DynamicObject::k_fDensity, mass, centre, inertia);
+    return std::isfinite(mass) && IsFinite(centre) && IsFinite(inertia);
+}
+
 void DynamicObject::SetCollisionObject(CollisionObjectCombo* pCombo, int what)
 {
-    if (!pCombo)
+    if (!pCombo || !IsWeighable(*pCombo))
         return;
     // The new reference first: passing the shape the body alone holds must not free it.
     ++pCombo->m_nRefCount;

@@ -351,23 +351,55 @@ TEST(DynamicObjectMass, ZeroMassesLeaveFiniteTensors)
     EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseWorldInertia));
 }
 
-// A cylinder of radius 1e30 weighs more than a float holds, so its compound's centre is infinity over infinity:
-// the body keeps its centre offset, and the frame it is integrated to stays finite.
-TEST(DynamicObjectMass, AShapeTooHeavyForFloatsKeepsTheCentreOffset)
+// A shape whose mass properties overflow single precision is refused by every operation that gives a body a shape:
+// a cylinder of radius 1e30 weighs infinity, a sphere of radius 1e12 a finite mass of infinite inertia, and a NaN
+// radius weighs NaN. (A body of that cylinder got contacts 1e30 from its centre and a NaN frame in its first step.)
+TEST(DynamicObjectMass, ShapesBeyondSinglePrecisionAreRefused)
 {
+    Held<DynamicObject> fresh(DynamicObject::CreateNew());
+    fresh->InitialiseAsACylinder(KQ::Vec3(), KQ::Vec3(-1.0f, 0.0f, 0.0f), 1.0e30f);
+    EXPECT_EQ(nullptr, fresh->m_pCollisionObject);
+    EXPECT_EQ(0u, fresh->m_nFlags);
+
     Held<DynamicObject> body(DynamicObject::CreateNew());
-    body->InitialiseAsACylinder(KQ::Vec3(), KQ::Vec3(-1.0f, 0.0f, 0.0f), 1.0e30f);
-    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), body->m_v3CenterOffset, 0.0f));
+    body->InitialiseAsABox(k_box);
+    const KQ::CollisionObject* pBox = body->m_pCollisionObject;
     body->SetCenterOffset(KQ::Vec3(0.5f, 0.0f, 0.0f));
     body->ReinitCollisionAsACylinder(KQ::Vec3(), KQ::Vec3(0.0f, 0.0f, 2.0f), 1.0e30f, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(), 1.0e12f, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(), NAN, 7);
+    Held<KQ::CollisionObjectCombo> vast(KQ::CollisionObjectCombo::CreateNew());
+    vast->InitialiseAsASphere(KQ::Vec3(), 1.0e20f);
+    body->SetCollisionObject(vast.Get(), 7);
+    body->Initialise(vast.Get());
+    EXPECT_EQ(1, vast->m_nRefCount);
+    EXPECT_EQ(pBox, body->m_pCollisionObject);
+    EXPECT_EQ(k_fBoxMass, body->m_fMass);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0.5f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
-    body->SetPosition(KQ::Vec3(0.0f, 8.0f, 0.0f));
-    body->m_v3AngularVelocity = KQ::Vec3(0.0f, 1.0f, 1.0f);
-    body->IntegrateToNextFrame(1.0f / 60.0f);
-    body->ApplyNextFrame();
-    for (int row = 0; row < 3; ++row)
-        EXPECT_TRUE(std::isfinite(body->m_frame.m_m33Rotation[row].GetMagnitude())) << row;
-    EXPECT_TRUE(std::isfinite(body->m_frame.m_v3Translation.GetMagnitude()));
+
+    // A sphere of radius 1e6 still weighs within floats: taken, at the largest mass.
+    body->ReinitCollisionAsASphere(KQ::Vec3(), 1.0e6f, 7);
+    EXPECT_NE(pBox, body->m_pCollisionObject);
+    EXPECT_EQ(1.0e9f, body->m_fMass);
+    EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseWorldInertia));
+}
+
+// A host that makes a part of the body's compound vast and then says so keeps a finite centre offset: the
+// compound's centre is then infinity over infinity.
+TEST(DynamicObjectMass, APartMadeTooHeavyForFloatsKeepsTheCentreOffset)
+{
+    KQ::CollisionObjectSphere* pSphere = KQ::CollisionObjectSphere::CreateNew();
+    pSphere->Initialise(KQ::Vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    Held<KQ::CollisionObjectCombo> combo(KQ::CollisionObjectCombo::CreateNew());
+    combo->Initialise();
+    combo->AddCollisionObject(pSphere);
+    Held<DynamicObject> body(DynamicObject::CreateNew());
+    body->Initialise(combo.Get());
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+    pSphere->Initialise(KQ::Vec3(1.0f, 0.0f, 0.0f), 1.0e30f);
+    pSphere->Release();
+    body->SetCollisionObjectChanged(7);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
 }
 
 // The cofactor inverse divides by a product of three moments, which underflows for a sphere of radius 1 mm and

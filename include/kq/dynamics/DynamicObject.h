@@ -112,10 +112,12 @@ public:
     // user group, frame stamp -1, the next object number, REST_CANDIDATE added to the flags.
     void InitialiseCommon();
     // A body on the compound, holding one reference on it; a shape held from before is given back. A null
-    // compound is refused: nothing changes.
+    // compound, or one whose mass, centre or inertia at the body's density is not finite (its sizes overflow single
+    // precision), is refused: nothing changes.
     void Initialise(CollisionObjectCombo* pCombo);
     // A body on a new compound of one part that the body alone holds; a part that cannot be made leaves the body
-    // on an empty compound (a shape without mass or volume), and a compound that cannot be made changes nothing.
+    // on an empty compound (a shape without mass or volume), and a compound that cannot be made or is refused as
+    // above changes nothing.
     void InitialiseAsABox(const AABB& box);
     void InitialiseAsAnOrientedBox(const AABB& box, const MFrame& frame);
     void InitialiseAsACapsule(const Vec3& pointA, const Vec3& pointB, float radius);
@@ -128,9 +130,11 @@ public:
     // The world's fixed body: no shape, movement and collision disabled, infinite mass.
     void InitialiseAsWorldObject();
 
-    // Replaces the shape (a null compound is refused), then SetCollisionObjectChanged(what).
+    // Replaces the shape (a null compound is refused, and one refused as by Initialise), then
+    // SetCollisionObjectChanged(what).
     void SetCollisionObject(CollisionObjectCombo* pCombo, int what);
-    // Each replaces the shape by a new compound of one part, then SetCollisionObjectChanged(what).
+    // Each replaces the shape by a new compound of one part, then SetCollisionObjectChanged(what); a compound
+    // refused as by Initialise changes nothing.
     void ReinitCollisionAsABox(const AABB& box, int what);
     void ReinitCollisionAsAnOrientedBox(const AABB& box, const MFrame& frame, int what);
     void ReinitCollisionAsACapsule(const Vec3& pointA, const Vec3& pointB, float radius, int what);
