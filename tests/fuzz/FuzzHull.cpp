@@ -10,6 +10,7 @@
 #include "fuzz/FuzzGeometry.h"
 #include "kq/collision/CollisionObjectConvex.h"
 #include "kq/collision/ConvexHull.h"
+#include <cfloat>
 #include <vector>
 
 namespace
@@ -216,7 +217,10 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
         largest = fmaxf(largest, KQFuzz::LargestMagnitude(data.av3Vertices[v]));
     if (!(solid.fThickness >= 1.0e-4f * largest && solid.fThickness >= 1.0e-6f))
         return;
-    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, solid.fSlack * spread, solid.eReflex);
+    // Besides the builder's own slack, a few units in the last place of the largest coordinate: a box a thousandth
+    // wide at 6.5 from the origin has its corners rounded by as much as a thousandth of its width.
+    const float tolerance = solid.fSlack * spread + 8.0f * FLT_EPSILON * largest;
+    const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, tolerance, solid.eReflex);
     KQFUZZ_CHECK(consistent, "%s", consistent.message());
 
     const Vec3 direction = input.OrdinaryVector(1.0f);
@@ -225,7 +229,7 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
     float lowest = KQ::Dot(data.av3Vertices[0], direction);
     for (int v = 1; v < data.GetNumVertices(); ++v)
         lowest = fminf(lowest, KQ::Dot(data.av3Vertices[v], direction));
-    const float slack = solid.fSlack * spread * direction.GetMagnitude();
+    const float slack = tolerance * direction.GetMagnitude();
     if (!isfinite(lowest) || !isfinite(slack))
         return;                                     // a direction whose products overflow: any vertex ties
     KQFUZZ_CHECK(KQ::Dot(data.av3Vertices[closest], direction) <= lowest + slack, "vertex %d is not the closest",
