@@ -66,11 +66,15 @@ inline float HullVolume(const std::vector<KQ::Vec3>& vertices, const std::vector
 }
 
 // Merging can take away the third face at a vertex; the two faces left there then border each other along two
-// edges, and one of them turns back at that vertex. Such corners are allowed where the build merges faces.
+// edges, and one of them turns back at that vertex. Such corners are allowed where the build merges faces. The
+// relaxation and the jitter can also leave two vertices far closer than the build's tolerance, and the short edge
+// between them points any way: REFLEX_SHALLOW allows besides any corner that dents in by no more than the
+// tolerance, measured from the chord between its neighbours.
 enum ReflexCorners
 {
     REFLEX_NONE,
-    REFLEX_WHERE_TWO_FACES_MEET
+    REFLEX_WHERE_TWO_FACES_MEET,
+    REFLEX_SHALLOW
 };
 
 // Everything a closed convex polyhedron with counter-clockwise faces must satisfy, to within tolerance (a length):
@@ -153,9 +157,10 @@ inline ::testing::AssertionResult IsClosedConvexHull(const KQ::ConvexHull& hull,
             const KQ::Vec3& c = vertices[corners[(k + 2) % corners.size()]];
             if (fabsf(KQ::Dot(normal, a) - d) > tolerance)
                 return ::testing::AssertionFailure() << "face " << f << " is not planar at corner " << k;
-            const bool allowed = reflex == REFLEX_WHERE_TWO_FACES_MEET &&
-                                 facesAtVertex[corners[(k + 1) % corners.size()]] == 2;
-            if (!allowed && KQ::Dot(KQ::Cross(b - a, c - b), normal) < -tolerance * (b - a).GetMagnitude())
+            const float turn = KQ::Dot(KQ::Cross(b - a, c - b), normal);
+            const bool allowed = (reflex != REFLEX_NONE && facesAtVertex[corners[(k + 1) % corners.size()]] == 2) ||
+                                 (reflex == REFLEX_SHALLOW && turn >= -tolerance * (c - a).GetMagnitude());
+            if (!allowed && turn < -tolerance * (b - a).GetMagnitude())
                 return ::testing::AssertionFailure() << "face " << f << " turns clockwise at corner " << k + 1;
         }
         for (int v : used)

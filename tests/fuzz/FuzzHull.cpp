@@ -67,7 +67,7 @@ void CheckPointHull(const KQ::ConvexHull& hull, const std::vector<Vec3>& points,
     if (!KQFuzz::IsMeasurable(points.data(), static_cast<int>(points.size()), spread))
         return;
     const ::testing::AssertionResult closed =
-        KQTest::IsClosedConvexHull(hull, 0.02f * spread, KQTest::REFLEX_WHERE_TWO_FACES_MEET);
+        KQTest::IsClosedConvexHull(hull, 0.02f * spread, KQTest::REFLEX_SHALLOW);
     KQFUZZ_CHECK(closed, "%s", closed.message());
     for (size_t i = 0; i < points.size(); ++i)
     {
@@ -186,8 +186,7 @@ float Width(const KQ::CollisionObjectConvex::Data& data)
 }
 
 // What a builder made, as the checks need it: its thickness, known from how it was built, the share of its spread
-// by which a vertex may lie outside a polygon's plane, and whether a corner only two polygons share may bend the
-// wrong way. A box or plane hull is exact to rounding; the point builder relaxes its vertices to make the faces
+// by which a vertex may lie outside a polygon's plane, and which corners may bend the wrong way. A box or plane hull is exact to rounding; the point builder relaxes its vertices to make the faces
 // planar and keeps every point it used, also one that merging left on no face, so its record is convex only to the
 // builder's tolerance, as the hull checks allow.
 struct Solid
@@ -283,7 +282,11 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         const int count = CountFor(input, static_cast<int>(points.size()));
         const bool built = shape.InitialiseFromPointList(points.empty() ? nullptr : points.data(), count);
         if (built || !shape.pData || shape.pData == pBefore)
-            return built && shape.pData ? Solid{ Width(*shape.pData), k_fPointHullSlack, KQTest::REFLEX_WHERE_TWO_FACES_MEET } : keep;
+        {
+            if (!built || !shape.pData)
+                return keep;
+            return Solid{ Width(*shape.pData), k_fPointHullSlack, KQTest::REFLEX_SHALLOW };
+        }
         thickness = Smallest(shape.pData->aabbVertices.m_v3HalfExtent);
         if (count > 0 && KQFuzz::AllFinite(points.data(), count))
         {
