@@ -299,6 +299,10 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::AddPoint(int point, int 
             }
         }
     }
+    // A point that sees every face (one within a negative slack of both seed faces) would leave no surface at all,
+    // and the attempt would end with no face: it is retried with jitter.
+    if (m_anHorizon.GetCount() == 0)
+        return OUTCOME_RETRY_WITH_JITTER;
     // The scan goes on with the first face after this one that survives.
     next = m_aFaces[face].nNext;
     while (next >= 0 && m_aFaces[next].bQueued)

@@ -419,6 +419,25 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
     }
 }
 
+// A flat cloud (three of its points on one line through the fourth's plane) whose doubled copies, with the jitter
+// of a later attempt, put a point within the negative slack of both seed faces: it sees every face, and the
+// attempt used to end with no face at all and report success. Such an attempt is retried with jitter.
+TEST(ConvexHull, AnAttemptThatWouldLoseEveryFaceIsRetried)
+{
+    std::vector<Vec3> points(24, Vec3(0.0f, 0.0f, 0.0f));
+    points.push_back(Vec3(0.0f, 0.0f, -1.40129846e-45f));
+    points.push_back(Vec3(0.5625f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(0.5625f, 0.5625f, 0.5625f));
+    KQ::ConvexHull hull;
+    ASSERT_TRUE(Build(hull, points, 14));
+    EXPECT_GE(hull.GetNumFaces(), 4);
+    EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(points), KQTest::REFLEX_SHALLOW));
+    for (const Vec3& p : points)
+        EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(points));
+}
+
 // Jitter moves each coordinate by up to jitter times the spread, a fresh draw for each.
 TEST(ConvexHull, JitterMovesEveryCoordinateWithinItsAmount)
 {
