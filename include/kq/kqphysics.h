@@ -68,4 +68,6 @@
 #include "kq/spatial/CollisionCOctree.h"
 #include "kq/vehicles/CarTemplate.h"
 #include "kq/vehicles/DynamicObjectCar.h"
+#include "kq/vehicles/DynamicObjectTank.h"
+#include "kq/vehicles/DynamicObjectTemplate.h"
 #include "kq/kqflat.h"

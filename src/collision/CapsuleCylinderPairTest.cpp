@@ -1,9 +1,9 @@
 // CapsuleCylinderPairTest.cpp
 //
 // The capsule against the cylinder. At the start pose the test looks for the stretch [lo, hi] of the capsule's
-// axis along which the capsule overlaps the cylinder (by the side, the caps and the rims, each narrowing it) and
-// reports its two ends, an end sphere standing in for an end with its own depth; for a moving pair without such a
-// contact it sweeps the end spheres, the axis and the cylinder's caps.
+// axis along which the capsule overlaps the cylinder (by the side, the caps' planes, the caps' faces and the rims,
+// each narrowing it) and reports its two ends, an end sphere standing in for an end with its own depth; for a
+// moving pair without such a contact it sweeps the end spheres, the axis and the cylinder's caps.
 #include "kq/collision/CylinderPairTests.h"
 #include "kq/collision/CollisionObjectCapsule.h"
 #include "kq/collision/DiscContacts.h"
@@ -64,6 +64,7 @@ struct CapsuleStretch
     // Each stage narrows the stretch; false when it shows that there is no static contact.
     bool NarrowBySide();
     bool NarrowByCaps();
+    void NarrowByCapFace(const Vec3& capCentre, const Vec3& outward);
     void NarrowByRim(const Vec3& capCentre, float side);
     void TakeEndSphere(const Vec3& Z, StretchEnd& end, float parameter) const;
     int Report(CollisionCallData* callData) const;
@@ -130,6 +131,44 @@ bool CapsuleStretch::NarrowByCaps()
     if (t1 < m_high.m_fParameter && (AxisPoint(t1) + entryOutward * m_fRadius - exitCap).GetMagnitudeSqrd() < rbSqrd)
         m_high.Set(t1, AxisPoint(t1), -entryOutward, 0.0f);
     return true;
+}
+
+// A capsule reaching through a cap's plane with its axis still outside it meets the cap's flat face where its axis,
+// seen along B's axis, crosses the disc: the capsule's spheres there stand on the face. Each end of that chord within
+// the stretch takes the cap's outward normal and the depth of its sphere through the plane. Without this stage a
+// capsule lying across the cap would end its stretch only at the rim roots beyond the disc, with depth 0 and normals
+// (from the rim towards the axis) leaning out from the cylinder, which roll a resting capsule off a post.
+void CapsuleStretch::NarrowByCapFace(const Vec3& capCentre, const Vec3& outward)
+{
+    const CylinderAxis& B = *m_pCylinder;
+    const Vec3& v = B.m_v3Axis;
+    const float c = Dot(m_v3Axis, v);
+    if (!(1.0f - fabsf(c) > k_fParallelAxes))
+        return;     // standing along B's axis: the caps stage and the end spheres find it
+    // The axis seen along v: a0's offset from the cap centre and the direction, per unit of the parameter.
+    const Vec3 flat = m_v3Axis - v * c;
+    const float flatSqrd = flat.GetMagnitudeSqrd();
+    const Vec3 offset = m_v3A0 - capCentre;
+    const Vec3 flatOffset = offset - v * Dot(offset, v);
+    const float nearest = -Dot(flatOffset, flat) / flatSqrd;
+    const float missSqrd = (flatOffset + flat * nearest).GetMagnitudeSqrd();
+    const float rbSqrd = B.m_fRadius * B.m_fRadius;
+    if (!(missSqrd < rbSqrd))
+        return;
+    const float half = sqrtf((rbSqrd - missSqrd) / flatSqrd);
+    const float ends[2] = { nearest - half, nearest + half };
+    for (int i = 0; i < 2; ++i)
+    {
+        const float parameter = ends[i];
+        const Vec3 onAxis = AxisPoint(parameter);
+        const float height = Dot(outward, onAxis - capCentre);
+        if (!(height >= 0.0f && height < m_fRadius))
+            continue;
+        if (i == 0 && m_low.m_fParameter < parameter && parameter <= m_high.m_fParameter)
+            m_low.Set(parameter, onAxis, outward, m_fRadius - height);
+        if (i == 1 && m_low.m_fParameter <= parameter && parameter < m_high.m_fParameter)
+            m_high.Set(parameter, onAxis, outward, m_fRadius - height);
+    }
 }
 
 // side -1 for the rim at b0, +1 for the rim at b1: the places of A's axis line at distance ra from the rim circle,
@@ -245,6 +284,8 @@ bool ReportStaticCapsule(CapsuleStretch& stretch, CollisionCallData* callData)
     stretch.m_high.m_bEndSphere = false;
     if (!stretch.NarrowBySide() || !stretch.NarrowByCaps())
         return false;
+    stretch.NarrowByCapFace(stretch.m_pCylinder->m_v3P0, -stretch.m_pCylinder->m_v3Axis);
+    stretch.NarrowByCapFace(stretch.m_pCylinder->m_v3P1, stretch.m_pCylinder->m_v3Axis);
     stretch.NarrowByRim(stretch.m_pCylinder->m_v3P0, -1.0f);
     stretch.NarrowByRim(stretch.m_pCylinder->m_v3P1, 1.0f);
     stretch.TakeEndSphere(stretch.m_v3A0, stretch.m_low, 0.0f);

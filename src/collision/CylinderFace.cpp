@@ -53,6 +53,14 @@ bool ClipToFace(const FlatFace& face, Vec3& p, Vec3& q, int& cutP, int& cutQ)
     return true;
 }
 
+// A contact of the static stage with the face's normal, which marks the cylinder as resting on the face.
+void ReportFaceContact(const FlatFace& face, const Vec3& position, float depth, CylinderFaceFlags& flags,
+                       CollisionCallData* callData)
+{
+    face.ReportContact(position, face.GetNormal(), 0.0f, depth, callData);
+    flags.m_bFaceContact = true;
+}
+
 bool IsInsideEdge(const FlatFace& face, int k, const Vec3& point)
 {
     const FlatFace::Corner& corner = face.GetCorner(k);
@@ -96,7 +104,7 @@ void TestCapChord(const FlatFace& face, const CylinderMotion& cylinder, const Ve
         face.CoverEdge(cutPlus, list);
     if (cutMinus >= 0)
         face.CoverEdge(cutMinus, list);
-    face.ReportContact(centre + k * r, N, 0.0f, reach - height, callData);
+    ReportFaceContact(face, centre + k * r, reach - height, flags, callData);
     flags.m_bFound = true;
 }
 
@@ -125,14 +133,14 @@ void TestAxisThroughFace(const FlatFace& face, const CylinderMotion& cylinder, C
     if (fabsf(Dot(cylinder.m_v3Axis, face.GetNormal())) > k_fSteepAxis)
         flags.m_bRing = true;
     else
-        face.ReportContact(crossing, face.GetNormal(), 0.0f, cylinder.m_fRadius, callData);
+        ReportFaceContact(face, crossing, cylinder.m_fRadius, flags, callData);
 }
 
 // The face's corners inside the cylinder, between the caps' planes: covered when the axis pierces the face;
 // otherwise out towards the axis, or through the nearer cap when that is shorter. A normal pointing into the face
 // across one of the corner's edges makes it a face contact at the corner's foot on the axis (or nothing when a cap
 // gave the normal); any other is a corner contact.
-void TestCornersInside(const FlatFace& face, const CylinderMotion& cylinder, const CylinderFaceFlags& flags,
+void TestCornersInside(const FlatFace& face, const CylinderMotion& cylinder, CylinderFaceFlags& flags,
                        CollisionCallData* callData)
 {
     const Vec3& a0 = cylinder.m_v3Start0;
@@ -172,7 +180,7 @@ void TestCornersInside(const FlatFace& face, const CylinderMotion& cylinder, con
         {
             face.CoverVertex(k);
             if (!capNormal)
-                face.ReportContact(foot, face.GetNormal(), 0.0f, depth, callData);
+                ReportFaceContact(face, foot, depth, flags, callData);
         }
         else
             face.QueueVertexContact(k, true, corner, normal, 0.0f, depth, callData);
@@ -233,7 +241,7 @@ void TestEdgesInside(const FlatFace& face, const CylinderMotion& cylinder, Cylin
         if (capNormal)
             flags.m_bRing = true;
         else
-            face.ReportContact(onEdge, face.GetNormal(), 0.0f, depth, callData);
+            ReportFaceContact(face, onEdge, depth, flags, callData);
     }
 }
 
@@ -261,7 +269,8 @@ void GetRingDirections(const Vec3& N, const Vec3& u, float steepness, Vec3& t, V
 // The ring: a triangle inscribed in the cylinder's cross-section with the face's plane, its sides clipped to the
 // face, each remaining corner a face contact as deep as the lower cap's rim lies under it. The depth is measured
 // along the axis from the lower cap's plane and projected on N; a point not under the plane gives nothing.
-void TestRing(const FlatFace& face, const CylinderMotion& cylinder, CollisionCallData* callData)
+void TestRing(const FlatFace& face, const CylinderMotion& cylinder, CylinderFaceFlags& flags,
+              CollisionCallData* callData)
 {
     const Vec3& N = face.GetNormal();
     const Vec3& u = cylinder.m_v3Axis;
@@ -300,7 +309,7 @@ void TestRing(const FlatFace& face, const CylinderMotion& cylinder, CollisionCal
             continue;
         const float depth = Dot(ends[i] - lowerCap, up) * upAlongN;
         if (depth > 0.0f)
-            face.ReportContact(ends[i], N, 0.0f, depth, callData);
+            ReportFaceContact(face, ends[i], depth, flags, callData);
     }
 }
 } // namespace
@@ -324,7 +333,7 @@ bool CylinderMotion::Initialise(const CollisionObjectCylinder& cylinder, const M
     return true;
 }
 
-void TestCylinderFaceAtStart(const FlatFace& face, const CylinderMotion& cylinder, CollisionCallData* callData)
+bool TestCylinderFaceAtStart(const FlatFace& face, const CylinderMotion& cylinder, CollisionCallData* callData)
 {
     CylinderFaceFlags flags;
     TestCapChord(face, cylinder, cylinder.m_v3Start0, k_nCylinderCap0List, flags, callData);
@@ -333,14 +342,15 @@ void TestCylinderFaceAtStart(const FlatFace& face, const CylinderMotion& cylinde
     TestCornersInside(face, cylinder, flags, callData);
     TestEdgesInside(face, cylinder, flags, callData);
     if (flags.m_bRing)
-        TestRing(face, cylinder, callData);
+        TestRing(face, cylinder, flags, callData);
+    return flags.m_bFaceContact;
 }
 
 void TestCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners,
                              CollisionCallData* callData)
 {
-    TestCylinderFaceAtStart(face, cylinder, callData);
+    const bool resting = TestCylinderFaceAtStart(face, cylinder, callData);
     if (cylinder.m_bMoving)
-        SweepCylinderAgainstFace(face, cylinder, movedCorners, callData);
+        SweepCylinderAgainstFace(face, cylinder, movedCorners, resting, callData);
 }
 } // namespace KQ

@@ -41,15 +41,20 @@ struct CylinderFaceFlags
     bool m_bFound = false;          // a cap chord gave a face contact
     bool m_bPierced = false;        // the axis passes through the face inside it: corners and edges only covered
     bool m_bRing = false;           // the ring stage is to run
+    bool m_bFaceContact = false;    // a contact with the face's normal was reported: the cylinder rests on the face
 };
 
 // Both stages on the face. movedCorners: the calling test's scratch, room for FlatFace::k_nMaxCorners positions.
 void TestCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners,
                              CollisionCallData* callData);
 
-// The stages on their own.
-void TestCylinderFaceAtStart(const FlatFace& face, const CylinderMotion& cylinder, CollisionCallData* callData);
-void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners,
+// The stages on their own. The static stage returns true when it reported a contact with the face's normal. On a
+// face the cylinder so rests on, the swept stage makes no contact with the face's normal from the face's corners and
+// edges (it covers them instead): it already stands in the face's plane with some depth, and the rim rolling down
+// onto the plane ahead of its contact would read as an impact there, throwing a cylinder up as it rolls over the
+// seam of two coplanar polygons. The caps and their lowest rim points still land on the face from in front.
+bool TestCylinderFaceAtStart(const FlatFace& face, const CylinderMotion& cylinder, CollisionCallData* callData);
+void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners, bool resting,
                               CollisionCallData* callData);
 
 // The signed distance of the point from the face's plane, positive in front.

@@ -43,6 +43,18 @@ Vec3 LowestRimPoint(const FlatFace& face, const Vec3& centre, const Vec3& other,
     return length <= k_fNoDirection ? centre : centre + down * (radius / length);
 }
 
+// A corner's swept contact: queued, unless the cylinder rests on the face and the normal lies in the face's region at
+// the corner (where the polygon filter would turn it into a contact with the face's normal): that corner is covered.
+void QueueSweptCorner(const FlatFace& face, int k, const Vec3& position, const Vec3& normal, float time, bool resting,
+                      CollisionCallData* callData)
+{
+    if (resting && Dot(normal, face.GetCorner(k).v3EdgeNormal) >= 0.0f &&
+        Dot(normal, face.GetCorner(face.GetPrevious(k)).v3EdgeNormal) >= 0.0f)
+        face.CoverVertex(k);
+    else
+        face.QueueVertexContact(k, true, position, normal, time, 0.0f, callData);
+}
+
 // A point where the quadrilateral swept by an edge crosses a cap's plane, with the fraction of the step there.
 struct SweptPoint
 {
@@ -96,10 +108,10 @@ bool FindSweptChord(const Vec3& v0, const Vec3& v1, const Vec3& w0, const Vec3& 
 
 // Where the swept chord from a to b enters and leaves the cap's disc (centre, radius): each such point inside the
 // chord is where edge k first reaches the cap; a polygon queues an edge contact for a normal leaning out across the
-// edge, else covers the edge in the cap's list and reports a face contact.
+// edge, else covers the edge in the cap's list and reports a face contact (none when resting on the face).
 void TestSweptChordAgainstCap(const FlatFace& face, int k, const Vec3* movedCorners, const SweptPoint& a,
                               const SweptPoint& b, const Vec3& centre, const Vec3& outward, float radius, int list,
-                              CollisionCallData* callData)
+                              bool resting, CollisionCallData* callData)
 {
     const Vec3 chord = b.m_v3Position - a.m_v3Position;
     const float lengthSqrd = chord.GetMagnitudeSqrd();
@@ -147,7 +159,8 @@ void TestSweptChordAgainstCap(const FlatFace& face, int k, const Vec3* movedCorn
         else
         {
             face.CoverEdge(k, list);
-            face.ReportContact(point, face.GetNormal(), time, 0.0f, callData);
+            if (!resting)
+                face.ReportContact(point, face.GetNormal(), time, 0.0f, callData);
         }
     }
 }
@@ -156,7 +169,8 @@ void TestSweptChordAgainstCap(const FlatFace& face, int k, const Vec3* movedCorn
 // normal is outward: corner k crossing the cap's plane inside the disc gives a corner contact, edge k a contact
 // where its swept quadrilateral's crossing enters or leaves the disc.
 void SweepCornersAndEdgesAgainstCap(const FlatFace& face, const Vec3* movedCorners, const Vec3& centre,
-                                    const Vec3& outward, float radius, int list, CollisionCallData* callData)
+                                    const Vec3& outward, float radius, int list, bool resting,
+                                    CollisionCallData* callData)
 {
     for (int k = 0; k < face.GetNumCorners(); ++k)
     {
@@ -171,16 +185,16 @@ void SweepCornersAndEdgesAgainstCap(const FlatFace& face, const Vec3* movedCorne
         {
             const float time = s0 / (s0 - e0);
             if ((v0 + (movedCorners[k] - v0) * time - centre).GetMagnitudeSqrd() < radius * radius)
-                face.QueueVertexContact(k, true, v0, -outward, time, 0.0f, callData);
+                QueueSweptCorner(face, k, v0, -outward, time, resting, callData);
         }
         SweptPoint a, b;
         if (FindSweptChord(v0, v1, movedCorners[k], movedCorners[next], s0, s1, e0, e1, a, b))
-            TestSweptChordAgainstCap(face, k, movedCorners, a, b, centre, outward, radius, list, callData);
+            TestSweptChordAgainstCap(face, k, movedCorners, a, b, centre, outward, radius, list, resting, callData);
     }
 }
 } // namespace
 
-void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners,
+void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylinder, Vec3* movedCorners, bool resting,
                               CollisionCallData* callData)
 {
     const Vec3& a0 = cylinder.m_v3Start0;
@@ -197,15 +211,17 @@ void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylind
     const int numCorners = face.GetNumCorners();
     for (int k = 0; k < numCorners; ++k)
         movedCorners[k] = MoveIntoStartPose(face.GetPosition(k), *cylinder.m_pStart, *cylinder.m_pEnd);
-    SweepCornersAndEdgesAgainstCap(face, movedCorners, a0, -cylinder.m_v3Axis, r, k_nCylinderCap0List, callData);
-    SweepCornersAndEdgesAgainstCap(face, movedCorners, a1, cylinder.m_v3Axis, r, k_nCylinderCap1List, callData);
+    SweepCornersAndEdgesAgainstCap(face, movedCorners, a0, -cylinder.m_v3Axis, r, k_nCylinderCap0List, resting,
+                                   callData);
+    SweepCornersAndEdgesAgainstCap(face, movedCorners, a1, cylinder.m_v3Axis, r, k_nCylinderCap1List, resting,
+                                   callData);
     for (int k = 0; k < numCorners; ++k)
     {
         float time;
         Vec3 position, normal;
         if (Geometry::TestLineMovementAgainstCapsule(a0, a1, b0, b1, face.GetPosition(k),
                                                      face.GetPosition(face.GetNext(k)), r, time, position, normal))
-            HandOffAxisEdgeContact(face, k, k_nCylinderAxisList, position, normal, time, 0.0f, callData);
+            HandOffAxisEdgeContact(face, k, k_nCylinderAxisList, position, normal, time, 0.0f, callData, !resting);
     }
     for (int k = 0; k < numCorners; ++k)
     {
@@ -213,7 +229,7 @@ void SweepCylinderAgainstFace(const FlatFace& face, const CylinderMotion& cylind
         Vec3 onAxis, direction;
         if (Geometry::TestSphereMovementAgainstLine(face.GetPosition(k), movedCorners[k], a0, a1, r, time, onAxis,
                                                     direction))
-            face.QueueVertexContact(k, true, onAxis + direction * r, -direction, time, 0.0f, callData);
+            QueueSweptCorner(face, k, onAxis + direction * r, -direction, time, resting, callData);
     }
 }
 } // namespace KQ

@@ -93,7 +93,7 @@ void FlatFace::CoverVertex(int k) const
 }
 
 void HandOffAxisEdgeContact(const FlatFace& face, int k, int list, const Vec3& position, const Vec3& contactNormal,
-                            float time, float depth, CollisionCallData* callData)
+                            float time, float depth, CollisionCallData* callData, bool reportFace)
 {
     const Vec3& faceNormal = face.GetNormal();
     const Vec3& edgeNormal = face.GetCorner(k).v3EdgeNormal;
@@ -105,14 +105,14 @@ void HandOffAxisEdgeContact(const FlatFace& face, int k, int list, const Vec3& p
             return;
         }
         face.CoverEdge(k, list);
-        if (Dot(contactNormal, faceNormal) > k_fFaceAlignment)
+        if (reportFace && Dot(contactNormal, faceNormal) > k_fFaceAlignment)
             face.ReportContact(position, faceNormal, time, depth, callData);
         return;
     }
     const Vec3 normal = Dot(contactNormal, faceNormal) < 0.0f ? -contactNormal : contactNormal;
     if (Dot(normal, edgeNormal) < 0.0f)
         face.ReportContact(position, normal, time, depth, callData);
-    else if (Dot(normal, faceNormal) > k_fFaceAlignment)
+    else if (reportFace && Dot(normal, faceNormal) > k_fFaceAlignment)
         face.ReportContact(position, faceNormal, time, depth, callData);
 }
 } // namespace KQ

@@ -101,9 +101,9 @@ inline int ChooseConvexFaceAbove(const CollisionObjectConvex::Data& data, const 
 // Where an axis touches edge k, normal from the edge towards the axis: a polygon queues it as an edge contact in
 // the list when it leans out across the edge, else covers the edge in the list and, for a normal close to the
 // face's, reports a face contact; a convex face first turns the normal to the face's side, then reports it the
-// same way at once.
+// same way at once. Without reportFace, the contact that would take the face's normal is not made.
 void HandOffAxisEdgeContact(const FlatFace& face, int k, int list, const Vec3& position, const Vec3& contactNormal,
-                            float time, float depth, CollisionCallData* callData);
+                            float time, float depth, CollisionCallData* callData, bool reportFace = true);
 
 // The frame of a round-shape test against the polygon cache (object B): the polygon contact filter cleared, then
 // testFace(face) on every cached polygon in cache order, then the filter flushed. A polygon of more corners than a

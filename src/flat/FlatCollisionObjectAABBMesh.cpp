@@ -2,14 +2,9 @@
 //
 // The flat polygon mesh: its life, its geometry, and its user data.
 #include "flat/FlatHandleRules.h"
+#include "flat/FlatWorldAccess.h"
 
 using KQ::CollisionObjectAABBMesh;
-
-namespace
-{
-// The surface attributes the world knows. No world exists to hold a table yet: the world (issue 18) supplies this.
-int GetNumKnownSurfaceAttributes() { return 0; }
-} // namespace
 
 KQ::CollisionObjectAABBMesh* CollisionObjectAABBMeshCreateNew()
 {
@@ -41,12 +36,13 @@ void CollisionObjectAABBMeshV3AddVertex(KQ::CollisionObjectAABBMesh* mesh, const
         mesh->AddVertex(*v);
 }
 
-// An attribute the world does not know becomes 0, the default; the polygon is added all the same.
+// An attribute the world does not know becomes 0, and so does every attribute without a world; the polygon is
+// added all the same.
 void CollisionObjectAABBMeshAddPolygon(KQ::CollisionObjectAABBMesh* mesh, int n, const int* indices, int attribute)
 {
     if (mesh == nullptr)
         return;
-    const bool known = attribute >= 0 && attribute < GetNumKnownSurfaceAttributes();
+    const bool known = attribute >= 0 && attribute < KQ::Flat::CountSurfaceAttributes();
     mesh->AddPolygon(n, indices, known ? static_cast<unsigned int>(attribute) : 0u);
 }
 

@@ -26,6 +26,16 @@ inline EulerAngles DegreesToRadians(float x, float y, float z)
     return EulerAngles(DegreesToRadians(x), DegreesToRadians(y), DegreesToRadians(z));
 }
 
+// Restitution lies in [-1, 1]: above 1 gives 1, below -1 gives -1, and a NaN, failing both tests, is kept.
+inline float ClampRestitution(float restitution)
+{
+    if (restitution > 1.0f)
+        return 1.0f;
+    if (restitution < -1.0f)
+        return -1.0f;
+    return restitution;
+}
+
 // A plain vector result: the vector goes whole into gV3, then its x, y and z are written out in that order.
 void WritePlainVec3(const Vec3& v, float* x, float* y, float* z);
 

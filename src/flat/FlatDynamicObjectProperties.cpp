@@ -6,25 +6,13 @@
 #include <math.h>
 
 using KQ::DynamicObject;
+using KQ::Flat::ClampRestitution;
 using KQ::Flat::FieldOf;
 using KQ::Flat::GetFlagBit;
 using KQ::Flat::SetFlagBit;
 using KQ::Flat::SetValue;
 using KQ::Flat::ValueOf;
 using KQ::Vec3;
-
-namespace
-{
-// Restitution lies in [-1, 1]; a NaN fails both tests and is stored as it is.
-float ClampRestitution(float restitution)
-{
-    if (restitution > 1.0f)
-        return 1.0f;
-    if (restitution < -1.0f)
-        return -1.0f;
-    return restitution;
-}
-} // namespace
 
 void DynamicObjectSetMass(KQ::DynamicObject* body, float mass)
 {

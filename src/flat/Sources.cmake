@@ -3,6 +3,7 @@ target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
     src/flat/FlatCarTemplate.cpp
     src/flat/FlatCarTemplateWheel.cpp
+    src/flat/FlatCollisionLastQuery.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
     src/flat/FlatCollisionObjectCapsule.cpp
@@ -11,6 +12,8 @@ target_sources(kqcore PRIVATE
     src/flat/FlatCollisionObjectCylinder.cpp
     src/flat/FlatCollisionObjectLineList.cpp
     src/flat/FlatCollisionObjectSphere.cpp
+    src/flat/FlatCollisionPostProcess.cpp
+    src/flat/FlatCollisionPreProcess.cpp
     src/flat/FlatConvert.cpp
     src/flat/FlatDynamicObject.cpp
     src/flat/FlatDynamicObjectJoints.cpp
@@ -21,10 +24,17 @@ target_sources(kqcore PRIVATE
     src/flat/FlatGeometry.cpp
     src/flat/FlatMat33.cpp
     src/flat/FlatMFrame.cpp
+    src/flat/FlatPhysics.cpp
+    src/flat/FlatPhysicsCallBacks.cpp
     src/flat/FlatPhysicsJoint.cpp
     src/flat/FlatPhysicsJointAccessors.cpp
+    src/flat/FlatPhysicsLineQueries.cpp
+    src/flat/FlatPhysicsQueries.cpp
+    src/flat/FlatPhysicsSettings.cpp
+    src/flat/FlatPhysicsStaticObjects.cpp
     src/flat/FlatRegisters.cpp
     src/flat/FlatScalars.cpp
     src/flat/FlatStaticObject.cpp
+    src/flat/FlatSurfaceAttributes.cpp
     src/flat/FlatVec3.cpp
 )

@@ -1,5 +1,6 @@
 // CarSubStep.cpp
 #include "vehicles/CarSubStep.h"
+#include "vehicles/VehicleMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -7,17 +8,6 @@ namespace KQ
 namespace
 {
 using Car = DynamicObjectCar;
-
-float Clamp(float x, float low, float high)
-{
-    return x < low ? low : (x > high ? high : x);
-}
-
-// +1 or -1 by the sign bit, so that -0 counts as negative.
-float SignOf(float x)
-{
-    return signbit(x) ? -1.0f : 1.0f;
-}
 
 float SteeringLimited(float angle)
 {

@@ -6,18 +6,13 @@
 // with enough digits to name that float.
 #include "kq/vehicles/CarTemplate.h"
 #include "kq/maths/Geometry.h"
+#include "vehicles/VehicleMaths.h"
 #include <math.h>
 
 namespace KQ
 {
 namespace
 {
-// +1 or -1 by the sign bit, so that -0 counts as negative.
-float SignOf(float x)
-{
-    return signbit(x) ? -1.0f : 1.0f;
-}
-
 float NotBelowZero(float x)
 {
     return x > 0.0f ? x : 0.0f;

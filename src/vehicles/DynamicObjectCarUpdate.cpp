@@ -4,7 +4,6 @@
 // and the wheels placed where they touch. Wheel i reads line record i, the nearest hit of its probe line that the
 // world found in the previous step. Nothing allocates.
 #include "kq/vehicles/DynamicObjectCar.h"
-#include "kq/dynamics/Physics.h"
 #include "vehicles/CarSubStep.h"
 #include "vehicles/VehicleSubSteps.h"
 #include <math.h>
@@ -66,11 +65,8 @@ bool DriveWheelOnContact(Car& car, Car::Wheel& wheel, const DynamicObject::LineI
     {
         const Vec3& normal = record.m_v3Normal;
         wheel.m_v3SuspensionImpulse += normal * (h * forces.fSuspension);
-        if (pHit && IsPushable(*pHit))
-        {
-            pHit->SetToMoving(0);
-            pHit->ApplyImpulse(forces.v3TyreForce * (-h * HitBodyShare(*pHit, car) * car.m_fInverseNumWheels), point);
-        }
+        if (pHit)
+            PushHitBody(*pHit, forces.v3TyreForce * (-h * HitBodyShare(*pHit, car) * car.m_fInverseNumWheels), point);
         const Vec3 at = car.m_fAntiRollFudge != 0.0f ? point + (car.m_v3Up * rotation) * car.m_fAntiRollFudge : point;
         car.AccumulateForceAndTorque(forces.v3TyreForce + normal * forces.fSuspension, at);
     }
@@ -157,7 +153,6 @@ bool DynamicObjectCar::ApplySubStepForces(float h)
 // body hit with the suspension impulse of the step.
 void DynamicObjectCar::PlaceWheels(float dt)
 {
-    Physics* pPhysics = GetPhysics();
     const int numRecords = m_lineIntersections.GetCount();
     for (int i = 0; i < m_wheels.GetCount(); ++i)
     {
@@ -173,13 +168,8 @@ void DynamicObjectCar::PlaceWheels(float dt)
             if (DynamicObject* pHit = GetHitBodyInWorld(*pRecord))
             {
                 wheel.m_nCollisionAttribute = static_cast<int>(pRecord->m_nAttribute);
-                if (IsPushable(*pHit))
-                {
-                    if (pPhysics)
-                        pPhysics->SetDynamicObjectIsMoving(pHit, 0);
-                    pHit->ApplyImpulse(wheel.m_v3SuspensionImpulse * -HitBodyShare(*pHit, *this),
-                                       pRecord->m_v3Position * m_frame);
-                }
+                PushHitBody(*pHit, wheel.m_v3SuspensionImpulse * -HitBodyShare(*pHit, *this),
+                            pRecord->m_v3Position * m_frame);
             }
         }
         else

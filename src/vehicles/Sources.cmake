@@ -5,5 +5,9 @@ target_sources(kqcore PRIVATE
     src/vehicles/CarTemplateCurves.cpp
     src/vehicles/DynamicObjectCar.cpp
     src/vehicles/DynamicObjectCarUpdate.cpp
+    src/vehicles/DynamicObjectTank.cpp
+    src/vehicles/DynamicObjectTankUpdate.cpp
+    src/vehicles/DynamicObjectTemplate.cpp
+    src/vehicles/TankSubStep.cpp
     src/vehicles/VehicleSubSteps.cpp
 )

@@ -77,6 +77,14 @@ bool IsPushable(const DynamicObject& body)
              (DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED | DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS));
 }
 
+void PushHitBody(DynamicObject& hit, const Vec3& impulse, const Vec3& point)
+{
+    if (!IsPushable(hit))
+        return;
+    hit.SetToMoving(0);
+    hit.ApplyImpulse(impulse, point);
+}
+
 Vec3 GetVelocityRelativeToHit(const DynamicObject& body, const DynamicObject* pHit, const Vec3& point)
 {
     const Vec3 velocity = body.GetVelocityAtWorldPosition(point);

@@ -47,6 +47,9 @@ void CarryLineRecordsToNextFrame(DynamicObject& body);
 DynamicObject* GetHitBodyInWorld(const DynamicObject::LineIntersection& record);
 // Neither movement-disabled nor of infinite mass: impulses may move it.
 bool IsPushable(const DynamicObject& body);
+// A pushable body is woken (SetToMoving(0): a full moving list leaves it resting) and given the impulse at the world
+// point; any other is left alone.
+void PushHitBody(DynamicObject& hit, const Vec3& impulse, const Vec3& point);
 // The body's velocity at the world point, less that of the hit body when there is one in the world.
 Vec3 GetVelocityRelativeToHit(const DynamicObject& body, const DynamicObject* pHit, const Vec3& point);
 } // namespace KQ

@@ -188,6 +188,28 @@ TEST_F(CylinderOnMesh, StandingOverASharedEdgeGivesNoDuplicate)
     }
 }
 
+// Lying 0.0177 deep (as a resting contact leaves it) on the first of two coplanar quads, 0.15 from the edge they
+// share, and rolling 0.068 towards it over the step: both caps' chords give their contacts on the first quad, and
+// nothing more. The shared edge and its corners reach the cylinder in its part already under the plane; made as
+// swept contacts with the face's normal (time 0.29, depth 0) they stood for an impact on the rim rolling down ahead
+// of the contact, and threw a cylinder rolling down a slope of such quads 7 cm into the air at each seam.
+TEST_F(CylinderOnMesh, RollingOverTheSeamOfCoplanarQuadsGivesOnlyItsRestingContacts)
+{
+    m_mesh.AddPolygon({ Vec3(0, 0, -5), Vec3(5, 0, -5), Vec3(5, 0, 5), Vec3(0, 0, 5) }, k_nAttribute);
+    m_mesh.AddPolygon({ Vec3(-5, 0, -5), Vec3(0, 0, -5), Vec3(0, 0, 5), Vec3(-5, 0, 5) }, k_nAttribute);
+    const float height = 0.4823f;
+    const float roll = 0.068f;
+    // Turning about +z by roll / height keeps the cylinder's lowest line where it was: rolling without slipping.
+    KQ::Mat33 turn;
+    turn.Initialise(Vec3(0, 0, 1), roll / height);
+    const KQ::MFrame start = Translation(Vec3(0.15f, height, 0));
+    const KQ::MFrame end(turn, Vec3(0.15f - roll, height, 0));
+    Run(Vec3(0, 0, -0.5f), Vec3(0, 0, 0.5f), 0.5f, start, end, true);
+    ASSERT_EQ(2, m_recorder.m_nCount);
+    ExpectContact(0, Vec3(0.15f, -0.0177f, -0.5f), k_up, 0.0f, 0.0177f);
+    ExpectContact(1, Vec3(0.15f, -0.0177f, 0.5f), k_up, 0.0f, 0.0177f);
+}
+
 // A cylinder lying in the floor's plane over a small triangle, its first cap's height -0 and its second's +0: the
 // signs differ but the axis does not cross the plane, and every contact stays finite.
 TEST_F(CylinderOnMesh, CapsInThePlaneWithSignedZeroesStayFinite)

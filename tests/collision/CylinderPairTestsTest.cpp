@@ -165,9 +165,10 @@ TEST_F(CylinderPairTests, CapsuleStandingOnTheCapReportsItsEndSpheresDepth)
     ExpectContact(1, Vec3(0.2f, 1, 0), k_v3Up, 0.0f, 0.0f);
 }
 
-// A capsule lying across the top of an upright cylinder, its axis between the cap's plane and ra above it, long
-// enough to reach past the rim on both sides: its segment runs parallel to the rims' planes, so both rim quartics
-// are in the root's square alone. Each placement touches the rim at two points.
+// A capsule lying level across the top of an upright cylinder, its axis between the cap's plane and ra above it,
+// long enough to reach past the rim on both sides: its segment runs parallel to the rims' planes, so both rim
+// quartics are in the root's square alone. Each placement touches twice: on the cap's face where the axis, seen from
+// above, crosses the rim (offset below the radius), or on the rim itself (offset beyond it).
 struct PostCase
 {
     const char* pName;
@@ -185,30 +186,42 @@ const PostCase k_postCases[] =
     { "near the edge", 0.4f, 0.5f, 2.0f, 0.85f },
     { "thick", 0.9f, 0.8f, -1.2f, 0.3f },
     { "thin", 0.05f, 0.5f, 0.4f, 0.2f },
+    { "leaning on the rim", 0.3f, 0.5f, 0.7f, 1.1f },
+    { "leaning on the rim, thin", 0.05f, 0.3f, 2.0f, 1.02f },
 };
 
-// The two rim points where the capsule across the post touches: each contact on the rim circle, its normal from
-// there towards the capsule's axis at distance ra.
+// Over the cap: the capsule's spheres stand on its face where the axis, seen from above, crosses the rim, each
+// contact on the rim under the axis, normal up, as deep as the sphere reaches below the cap's plane. Beyond the
+// radius: the two rim points where the capsule's surface meets the rim, each on the rim circle at depth 0, its
+// normal from there towards the capsule's axis at distance ra.
 void ExpectAcrossThePost(const PostCase& c, const ContactRecorder& recorder, const Vec3& a0, const Vec3& a1)
 {
     ASSERT_EQ(2, recorder.m_nCount);
+    const bool onTheCap = c.fOffset < 1.0f;
+    const Vec3 axis = KQ::GetNormalised(a1 - a0);
     for (int i = 0; i < 2; ++i)
     {
+        SCOPED_TRACE(i);
         const KQ::Collision& contact = recorder[i];
-        EXPECT_NEAR(1.0f, contact.v3Position.y, 1.0e-3f);    // the quartic's roots in single precision
+        // The quartic's roots in single precision.
+        const float tolerance = onTheCap ? 1.0e-5f : 2.0e-3f;
+        EXPECT_NEAR(1.0f, contact.v3Position.y, onTheCap ? 1.0e-5f : 1.0e-3f);
         EXPECT_NEAR(1.0f, sqrtf(contact.v3Position.x * contact.v3Position.x + contact.v3Position.z * contact.v3Position.z),
-                    2.0e-3f);
-        EXPECT_EQ(0.0f, contact.fIntersectingDepth);
-        const Vec3 onAxis = contact.v3Position + contact.v3Normal * c.fRadius;
-        const Vec3 axis = KQ::GetNormalised(a1 - a0);
+                    tolerance);
+        EXPECT_NEAR(onTheCap ? c.fRadius * (1.0f - c.fHeight) : 0.0f, contact.fIntersectingDepth, 1.0e-5f);
+        if (onTheCap)
+        {
+            EXPECT_TRUE(KQTest::Vec3Near(k_v3Up, contact.v3Normal, 1.0e-6f));
+        }
+        const Vec3 onAxis = contact.v3Position + contact.v3Normal * (c.fRadius - contact.fIntersectingDepth);
         const Vec3 offAxis = (onAxis - a0) - axis * KQ::Dot(onAxis - a0, axis);
-        EXPECT_LT(offAxis.GetMagnitude(), 1.0e-3f);
+        EXPECT_LT(offAxis.GetMagnitude(), onTheCap ? 1.0e-5f : 1.0e-3f);
     }
 }
 
 Vec3 PostDirection(float angle) { return Vec3(cosf(angle), 0, sinf(angle)); }
 
-TEST_F(CylinderPairTests, CapsuleAcrossAPostTouchesItsRimTwice)
+TEST_F(CylinderPairTests, CapsuleAcrossAPostTouchesItTwice)
 {
     for (const PostCase& c : k_postCases)
     {
@@ -225,15 +238,22 @@ TEST_F(CylinderPairTests, CapsuleAcrossAPostTouchesItsRimTwice)
 }
 
 // How often the rim quartic's first attempt alone (without the second resolvent root) finds no root for a capsule
-// across the post, measured over random placements; the test itself touches twice in every one.
+// across the post, measured over random placements over the cap and leaning on the rim; the test itself touches
+// twice in every one.
 TEST_F(CylinderPairTests, CapsuleAcrossAPostMeasuredAgainstTheQuarticsFirstAttempt)
 {
     KQTest::SeededRandom random(77u);
-    int trials = 0, lostFirst = 0;
+    int trials = 0, lostFirst = 0, onTheRim = 0, lostOnTheRim = 0;
     for (; trials < 300; ++trials)
     {
-        const PostCase c = { "random", random.Range(0.05f, 0.8f), random.Range(0.05f, 0.95f), random.Range(-3.1f, 3.1f),
-                             random.Range(0.0f, 0.9f) };
+        PostCase c = { "random", random.Range(0.05f, 0.8f), random.Range(0.05f, 0.95f), random.Range(-3.1f, 3.1f),
+                       random.Range(0.0f, 0.9f) };
+        // Every other placement leans on the rim: its axis beyond the radius by less than its reach to the rim.
+        if (trials % 2 == 1)
+        {
+            c.fOffset = 1.0f + (0.05f + c.fOffset) * c.fRadius * sqrtf(1.0f - c.fHeight * c.fHeight);
+            ++onTheRim;
+        }
         const Vec3 along = PostDirection(c.fAngle);
         const Vec3 middle = Vec3(-along.z, 0, along.x) * c.fOffset + Vec3(0, 1.0f + c.fHeight * c.fRadius, 0);
         const Vec3 a0 = middle - along * 3.0f, a1 = middle + along * 3.0f;
@@ -249,15 +269,17 @@ TEST_F(CylinderPairTests, CapsuleAcrossAPostMeasuredAgainstTheQuarticsFirstAttem
             rimRoots += point.m_fZ >= 0.0f && point.m_fRho > 1.0f ? 1 : 0;
         }
         lostFirst += rimRoots == 0 ? 1 : 0;
+        lostOnTheRim += rimRoots == 0 && trials % 2 == 1 ? 1 : 0;
         m_recorder = ContactRecorder();
         KQ::CollisionObjectCapsule capsule;
         capsule.Initialise(a0, a1, c.fRadius);
         RunStill(KQ::TestCapsuleAgainstCylinder, capsule);
         ExpectAcrossThePost(c, m_recorder, a0, a1);
     }
-    printf("[ measured ] capsules across a post: %d, no rim root on the quartic's first attempt: %d (%.0f%%), "
-           "without a contact now: 0\n", trials, lostFirst, 100.0 * lostFirst / trials);
-    EXPECT_GT(lostFirst, trials / 4);
+    printf("[ measured ] capsules across a post: %d, no rim root on the quartic's first attempt: %d (%.0f%%); of the "
+           "%d leaning on the rim: %d (%.0f%%); without a contact now: 0\n", trials, lostFirst,
+           100.0 * lostFirst / trials, onTheRim, lostOnTheRim, 100.0 * lostOnTheRim / onTheRim);
+    EXPECT_GT(lostOnTheRim, onTheRim / 4);
 }
 
 TEST_F(CylinderPairTests, CoincidentCapsuleEndsAreTestedAsASphere)

@@ -16,17 +16,9 @@ using KQTest::Scene;
 
 constexpr float k_fDt = 1.0f / 60.0f;
 
-class ContactScene : public ::testing::TestWithParam<bool>
+class ContactScene : public KQTest::SolverPathScene
 {
 protected:
-    // The body as the scene's path asks: forcing the iterative path, or not.
-    DynamicObject* OnPath(DynamicObject* pBody) const
-    {
-        if (GetParam())
-            pBody->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_FORCE_FAST_SOLVER;
-        return pBody;
-    }
-
     static int s_nResting;
     static void CountResting(DynamicObject*, void*) { ++s_nResting; }
 };
@@ -110,17 +102,7 @@ TEST_P(ContactScene, FiveStackedBoxesStandForTenSeconds)
     for (int i = 0; i < 5; ++i)
         boxes.push_back(OnPath(scene.AddBox(Vec3(0, 0.5f + static_cast<float>(i), 0), Vec3(0.5f, 0.5f, 0.5f))));
     scene.Step(600, k_fDt);
-    for (int i = 0; i < 5; ++i)
-    {
-        SCOPED_TRACE(i);
-        const Vec3& p = boxes[i]->m_frame.m_v3Translation;
-        EXPECT_LT(std::fabs(p.x), 0.02f);
-        EXPECT_LT(std::fabs(p.z), 0.02f);
-        const float below = i == 0 ? 0.0f : boxes[i - 1]->m_frame.m_v3Translation.y + 0.5f;
-        EXPECT_GT(p.y - 0.5f - below, -0.025f);
-        EXPECT_LT(p.y - 0.5f - below, 0.001f);
-        EXPECT_GT(boxes[i]->m_frame.m_m33Rotation[1].y, 0.999f);      // still upright
-    }
+    KQTest::ExpectStackStands(boxes, 0.0f, 0.0f, 0.5f);
 }
 
 // A hundred spheres of radius 0.4 poured in layers into a bin of side 6 and walls 4 high: after ten seconds none
@@ -148,6 +130,5 @@ TEST_P(ContactScene, AHundredSpheresStayInTheBin)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ContactScene, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Iterative" : "Default"; });
+INSTANTIATE_TEST_SUITE_P(Paths, ContactScene, ::testing::Bool(), KQTest::SolverPathName);
 } // namespace

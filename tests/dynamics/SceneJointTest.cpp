@@ -37,15 +37,13 @@ float Tolerance(const PhysicsJoint& joint)
     return 0.15f * radius + 1.0e-3f;
 }
 
-class JointScene : public ::testing::TestWithParam<bool>
+class JointScene : public KQTest::SolverPathScene
 {
 protected:
     // On the scene's path; a slow swing is still at each of its ends, so rest is kept from stopping it.
     DynamicObject* Prepare(DynamicObject* pBody) const
     {
-        if (GetParam())
-            pBody->m_nFlags |= DynamicObject::DYNAMIC_OBJECT_FLAG_FORCE_FAST_SOLVER;
-        pBody->m_fRestTimeMultiplier = 0.0f;
+        OnPath(pBody)->m_fRestTimeMultiplier = 0.0f;
         return pBody;
     }
 };
@@ -189,6 +187,5 @@ TEST_P(JointScene, AHingeHoldsItsAnchorAndOnTheIterativePathItsLimit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JointScene, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Iterative" : "Default"; });
+INSTANTIATE_TEST_SUITE_P(Paths, JointScene, ::testing::Bool(), KQTest::SolverPathName);
 } // namespace

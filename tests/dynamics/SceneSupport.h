@@ -2,13 +2,16 @@
 //
 // Whole scenes for the step's tests, built through the public calls: a test world with room for a few hundred
 // bodies, static polygon meshes (a ground, a tilted plane, a walled bin), boxes and spheres, and stepping with a
-// hash of every body's frame. Bodies made here are held by the scene as well and given back before the world.
+// hash of every body's frame. Bodies made here are held by the scene as well and given back before the world. A
+// scene test may run on both solver paths through the SolverPathScene fixture.
 #pragma once
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/PhysicsJoint.h"
 #include "dynamics/TestWorld.h"
+#include <gtest/gtest.h>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -156,4 +159,45 @@ private:
 
     std::vector<KQ::DynamicObject*> m_bodies;
 };
+
+// A scene test run once on the default solver path and once with every body forcing the iterative one (the
+// parameter true): instantiate it over ::testing::Bool() named by SolverPathName.
+class SolverPathScene : public ::testing::TestWithParam<bool>
+{
+protected:
+    // The body as the scene's path asks: forcing the iterative path, or not.
+    KQ::DynamicObject* OnPath(KQ::DynamicObject* pBody) const
+    {
+        if (GetParam())
+            pBody->m_nFlags |= KQ::DynamicObject::DYNAMIC_OBJECT_FLAG_FORCE_FAST_SOLVER;
+        return pBody;
+    }
+};
+
+inline const char* SolverPathName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Iterative" : "Default";
+}
+
+// How deep a resting contact of the scenes' bodies may settle: the contacts allow 2 % of the smaller bounding
+// radius (up to 2.1 cm for the scenes' bodies) and gravity adds up to a step's fall before they hold.
+constexpr float k_fRestingContactDepth = 0.025f;
+
+// A stack of upright bodies of the half height on the ground, the first at the bottom, standing over (x, z): each
+// upright, within 2 cm of its place sideways and resting on the one below (the ground at y = 0 for the first) no
+// deeper than a resting contact.
+inline void ExpectStackStands(const std::vector<KQ::DynamicObject*>& bodies, float x, float z, float halfHeight)
+{
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const KQ::Vec3& p = bodies[i]->m_frame.m_v3Translation;
+        EXPECT_LT(std::fabs(p.x - x), 0.02f);
+        EXPECT_LT(std::fabs(p.z - z), 0.02f);
+        const float below = i == 0 ? 0.0f : bodies[i - 1]->m_frame.m_v3Translation.y + halfHeight;
+        EXPECT_GT(p.y - halfHeight - below, -k_fRestingContactDepth);
+        EXPECT_LT(p.y - halfHeight - below, 0.001f);
+        EXPECT_GT(bodies[i]->m_frame.m_m33Rotation[1].y, 0.999f);      // still upright
+    }
+}
 } // namespace KQTest

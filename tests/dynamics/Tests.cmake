@@ -34,9 +34,9 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
+    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp
     tests/dynamics/PhysicsTest.cpp
-    tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsUpdateGroupedTest.cpp
     tests/dynamics/PhysicsUpdateObjectsTest.cpp
     tests/dynamics/PhysicsUpdatePostProcessTest.cpp
@@ -52,6 +52,7 @@ kq_add_test_program(kqtests_dynamics_first_user_group tests/dynamics/UserGroupFi
 
 # Whole scenes through many steps, on both solver paths: slower than the rest, so a program of their own.
 kq_add_test_program(kqtests_dynamics_scenes
+    tests/dynamics/CylinderScenesTest.cpp
     tests/dynamics/SceneContactTest.cpp
     tests/dynamics/SceneJointTest.cpp
     tests/dynamics/SceneReplayTest.cpp

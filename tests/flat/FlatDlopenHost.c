@@ -3,9 +3,10 @@
  * A host written in C that does not link the library: it loads the deliverable named on its command line, finds
  * flat functions and registers by name and calls them with the header's C structures. It checks what only such a
  * host sees: the names resolve, the C layouts and calling convention agree with the library's (floats returned,
- * vectors, matrices, frames and boxes passed by pointer), the scratch registers and gF16 are zero and the wheel
- * register holds its defaults when first loaded, and shapes, bodies, joints, static objects and car templates built,
- * combined and released through their handles.
+ * vectors, matrices, frames and boxes passed by pointer), the registers hold their load values (zero, the world and
+ * the slots null, gCOLLISION a cleared record, the wheel register its defaults), shapes, bodies, joints, static
+ * objects and car templates built, combined and released through their handles, and a world created, given a box
+ * body, queried with a ray and a box query calling back into C, and destroyed.
  *   kqflat_dlopen_host <path of libkqphysics.so or libkqphysics32.so>
  */
 #include "kq/kqflat.h"
@@ -81,6 +82,26 @@ static void CheckRegistersAreZero(void)
     CHECK(IsAllZero(pMAT33, sizeof *pMAT33));
     CHECK(IsAllZero(pFRAME, sizeof *pFRAME));
     CHECK(IsAllZero(Find("gF16"), 16 * sizeof(float)));
+}
+
+/* Before any call: no world, no slots, gCOLLISION a cleared record with friction 1. */
+static void CheckWorldRegistersAtLoad(void)
+{
+    static const char* const k_slots[] = { "pPhysics", "pCollisionObjectAABBMesh", "pPhysicsJoint",
+                                           "pDynamicObjectCar", "pDynamicObject", "pCarTemplate",
+                                           "pCollisionObjectLineList", "pCollisionObjectSphere",
+                                           "pCollisionObjectCylinder", "pCollisionObjectCapsule",
+                                           "pCollisionObjectConvex", "pCollisionObjectCombo" };
+    size_t i;
+    for (i = 0; i < sizeof k_slots / sizeof k_slots[0]; ++i)
+    {
+        const void* const* pSlot = (const void* const*)Find(k_slots[i]);
+        CHECK(*pSlot == NULL);
+    }
+    CHECK(FLAT(CollisionOccurred)() == 0);
+    CHECK(FLAT(CollisionGetFlags)() == 0);
+    CHECK(FLAT(CollisionGetFrictionCoefficient)() == 1.0f);
+    CHECK(FLAT(CollisionGetObjectA)() == NULL);
 }
 
 static void CheckScalars(void)
@@ -306,6 +327,117 @@ static void CheckStaticObjectsAndTemplates(void)
     CHECK(FLAT(CarTemplateWheelGetRadius)() == 0.35f);
 }
 
+/* A C callback of the box queries: the _Bool result and the pointer arguments of the class's reference form. */
+static _Bool CountBody(KQDynamicObject* body, void* user)
+{
+    if (body != NULL)
+        ++*(int*)user;
+    return 1;
+}
+
+/* A C pre-process callback: its _Bool result decides whether the contact is kept. */
+static int s_nContactsHeard = 0;
+static _Bool s_bKeepContacts = 1;
+
+static _Bool HearContact(KQCollision* collision)
+{
+    if (FLAT(PreCollisionIsObjectA)(collision))
+        ++s_nContactsHeard;
+    return s_bKeepContacts;
+}
+
+/* A box dropped onto the fixed box: it lands on it while the callback keeps the contacts, and falls through once the
+ * callback returns false. */
+static void CheckContactsThroughACallBack(KQDynamicObject* fixed)
+{
+    KQDynamicObject* faller = FLAT(DynamicObjectCreateNew)();
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    int step;
+    CHECK(faller != NULL);
+    if (faller == NULL)
+        return;
+    FLAT(DynamicObjectSetInfiniteMass)(fixed, 1);
+    FLAT(DynamicObjectSetMovementDisabled)(fixed, 1);
+    FLAT(DynamicObjectInitialiseAsABox)(faller, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    FLAT(DynamicObjectSetPosition)(faller, 0.0f, 21.6f, 0.0f);
+    FLAT(PhysicsSetPreProcessCollisionCallBack)(HearContact);
+    FLAT(PhysicsAddDynamicObject)(faller, 1);
+    for (step = 0; step < 120; ++step)
+        FLAT(PhysicsUpdate)(1.0f / 60.0f);
+    FLAT(DynamicObjectGetPosition)(faller, &x, &y, &z);
+    CHECK(s_nContactsHeard > 0 && fabsf(y - 21.5f) < 0.05f);
+
+    s_bKeepContacts = 0;
+    FLAT(PhysicsSetDynamicObjectIsMoving)(faller, 1);
+    for (step = 0; step < 120; ++step)
+        FLAT(PhysicsUpdate)(1.0f / 60.0f);
+    FLAT(DynamicObjectGetPosition)(faller, &x, &y, &z);
+    CHECK(y < 19.0f);
+    FLAT(DynamicObjectRelease)(&faller);                    /* the world holds its own reference */
+}
+
+/* A ray straight down from (x, 10, z) against static objects: 1 when it hits the ground at height 0 facing up. */
+static int HitsTheGround(float x, float z)
+{
+    float px = 0.0f, py = 1.0f, pz = 0.0f, nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    const unsigned flags = FLAT(PhysicsTestRayForCollision)(x, 10.0f, z, 0.0f, -1.0f, 0.0f, 20.0f,
+                                                            PHYSICS_TEST_FLAG_STATIC_OBJECTS);
+    if ((flags & 0x40u) == 0 || FLAT(CollisionOccurred)() != 1 || (int)flags != FLAT(CollisionGetFlags)())
+        return 0;
+    FLAT(CollisionGetPosition)(&px, &py, &pz);
+    FLAT(CollisionGetNormal)(&nx, &ny, &nz);
+    return fabsf(px - x) < 1e-3f && fabsf(py) < 1e-4f && fabsf(pz - z) < 1e-3f && nx == 0.0f && ny == 1.0f &&
+           nz == 0.0f;
+}
+
+/* The world through pPhysics: created once (a second create refused), a ground over the world box found by rays
+ * near its corners and missed beyond its edge, a box body hit by a ray from above, a box query calling back into C
+ * with both bodies, contacts heard by a C callback, and destroyed, which gives the bodies back. */
+static void CheckWorld(void)
+{
+    KQPhysics* const* ppPhysics = (KQPhysics* const*)Find("pPhysics");
+    KQDynamicObject* box = FLAT(DynamicObjectCreateNew)();
+    KQStaticObject* ground;
+    unsigned hit;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    int bodies = 0;
+    CHECK(box != NULL);
+    CHECK(FLAT(PhysicsCreateInstance)() == 1);
+    CHECK(*ppPhysics != NULL);
+    CHECK(FLAT(PhysicsCreateInstance)() == 0);
+    if (*ppPhysics == NULL || box == NULL)
+        return;
+    FLAT(PhysicsSetupSimulation)(10);
+    CHECK(FLAT(PhysicsGetMaxNumObjectPairs)() == 400);
+
+    ground = FLAT(PhysicsAddStaticGround)(-1.0f);
+    CHECK(ground != NULL);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)ground) == 1);
+    CHECK(HitsTheGround(-999.0f, -999.0f) && HitsTheGround(-999.0f, 999.0f));
+    CHECK(HitsTheGround(999.0f, -999.0f) && HitsTheGround(999.0f, 999.0f));
+    CHECK(!HitsTheGround(1001.0f, 0.0f) && FLAT(CollisionOccurred)() == 0);
+
+    FLAT(DynamicObjectInitialiseAsABox)(box, 0.0f, 0.0f, 0.0f, 2.0f, 2.0f, 2.0f);
+    FLAT(DynamicObjectSetPosition)(box, 0.0f, 20.0f, 0.0f);
+    FLAT(PhysicsAddDynamicObject)(box, 0);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)box) == 1);
+    hit = FLAT(PhysicsTestRayForCollision)(0.5f, 30.0f, -0.5f, 0.0f, -1.0f, 0.0f, 40.0f,
+                                           PHYSICS_TEST_FLAG_DYNAMIC_OBJECTS | PHYSICS_TEST_FLAG_STATIC_OBJECTS);
+    CHECK((hit & 0x40u) != 0 && FLAT(CollisionGetObjectA)() == box);
+    FLAT(CollisionGetPosition)(&x, &y, &z);
+    CHECK(fabsf(x - 0.5f) < 1e-5f && fabsf(y - 21.0f) < 1e-5f && fabsf(z + 0.5f) < 1e-5f);
+    FLAT(PhysicsForAllIntersectingObjects)(0.0f, 10.0f, 0.0f, 30.0f, 30.0f, 30.0f, CountBody, &bodies);
+    CHECK(bodies == 2);                                     /* the box and the ground's proxy */
+    CheckContactsThroughACallBack(box);
+
+    FLAT(PhysicsDestroyInstance)();
+    CHECK(*ppPhysics == NULL);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)box) == 0);
+    CHECK(FLAT(PhysicsObjectAddedToPhysics)((KQPhysicsObject*)ground) == 0);
+    FLAT(DynamicObjectRelease)(&box);
+    FLAT(StaticObjectRelease)(&ground);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -320,6 +452,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CheckRegistersAreZero();                                /* first, before any call could write them */
+    CheckWorldRegistersAtLoad();
     CheckScalars();
     CheckVectors();
     CheckGeometry();
@@ -329,6 +462,7 @@ int main(int argc, char** argv)
     CheckBodiesAndJoints();
     CheckStaticObjectsAndTemplates();
     CHECK(IsAllZero(Find("gF16"), 16 * sizeof(float)));     /* no OpenGL matrix was asked for */
+    CheckWorld();
     dlclose(s_pLibrary);
     printf("%s: %d checks, %d failed\n", argv[1], s_nChecks, s_nFailures);
     return s_nFailures == 0 ? 0 : 1;

@@ -10,17 +10,25 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatCarTemplateTest.cpp
     tests/flat/FlatCarTemplateWheelTest.cpp
     tests/flat/FlatBoxFormsTest.cpp
+    tests/flat/FlatCallBacksTest.cpp
+    tests/flat/FlatContactsTest.cpp
     tests/flat/FlatConvertTest.cpp
     tests/flat/FlatConvexTest.cpp
     tests/flat/FlatGeometryTest.cpp
+    tests/flat/FlatGroundTest.cpp
     tests/flat/FlatJointTest.cpp
     tests/flat/FlatLineListMeshTest.cpp
+    tests/flat/FlatLineQueriesTest.cpp
     tests/flat/FlatMat33Test.cpp
     tests/flat/FlatMFrameTest.cpp
+    tests/flat/FlatNoWorldTest.cpp
+    tests/flat/FlatPhysicsSettingsTest.cpp
+    tests/flat/FlatPhysicsTest.cpp
     tests/flat/FlatRoundShapesTest.cpp
     tests/flat/FlatScalarsTest.cpp
     tests/flat/FlatShapeHandlesTest.cpp
     tests/flat/FlatStaticObjectTest.cpp
+    tests/flat/FlatSurfaceAttributesTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
@@ -31,6 +39,9 @@ if(KQ_I386)
 else()
     target_sources(kqtests_flat PRIVATE tests/flat/FlatOpenGlTest.cpp)
 endif()
+
+# The registers as the library leaves them at load, before any flat function writes them.
+kq_add_test_program(kqtests_flat_load tests/flat/FlatRegistersAtLoadTest.cpp)
 
 # The flat names this build's deliverable exports, against the list of every flat name and the public headers.
 file(GLOB KQ_FLAT_FAMILY_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/kq/flat/*.h)

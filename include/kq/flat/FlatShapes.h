@@ -2,7 +2,8 @@
  *
  * The flat shape functions: the compound, the convex polyhedron, the sphere, cylinder and capsule, the line list
  * and the static polygon mesh. Each takes the shape first and calls the class operation of the same name; the
- * handle rules of kq/flat/FlatHandles.h hold throughout (a null shape changes nothing and reports zero).
+ * handle rules of kq/flat/FlatHandles.h hold throughout (a null shape changes nothing and reports zero). The
+ * world's surface attributes, which mesh polygons name, are kept here too.
  */
 #pragma once
 #include "kq/flat/FlatHandles.h"
@@ -185,3 +186,20 @@ KQ_FLAT_API void CollisionObjectAABBMeshFinishedAddingGeometry(KQCollisionObject
 KQ_FLAT_API void CollisionObjectAABBMeshSetUserData(KQCollisionObjectAABBMesh* mesh, void* data);
 KQ_FLAT_API void* CollisionObjectAABBMeshGetUserData(KQCollisionObjectAABBMesh* mesh);
 KQ_FLAT_API void CollisionObjectAABBMeshRender(KQCollisionObjectAABBMesh* mesh); /* draws nothing */
+
+/* ---- Surface attributes -----------------------------------------------------------------------------------------
+ * The world's table of surface attributes, which mesh polygons name by index: friction (multiplied with a body's),
+ * restitution (for a mesh side), host data. An index outside the table addresses the world's default attribute, so
+ * a change made through one changes the default. Add appends a default attribute and returns its index (-1 when the
+ * table cannot grow); removing one moves the later entries down a place, and indexes already stored in polygons
+ * keep their numbers. Friction is stored as |f|, restitution clamped to [-1, 1] (a NaN as it is). Without a world
+ * nothing changes, the getters report 0 or null, and Add returns -1. */
+KQ_FLAT_API int PhysicsAddSurfaceAttribute(void);
+KQ_FLAT_API void PhysicsRemoveSurfaceAttribute(int i);
+KQ_FLAT_API int PhysicsGetNumSurfaceAttributes(void);
+KQ_FLAT_API void SurfaceAttributeSetCollisionFriction(int i, float f);
+KQ_FLAT_API float SurfaceAttributeGetCollisionFriction(int i);
+KQ_FLAT_API void SurfaceAttributeSetRestitution(int i, float e);
+KQ_FLAT_API float SurfaceAttributeGetRestitution(int i);
+KQ_FLAT_API void SurfaceAttributeSetUserData(int i, void* data);
+KQ_FLAT_API void* SurfaceAttributeGetUserData(int i);
