@@ -31,6 +31,19 @@ int OffsetFromItem(const AABBTree::Item* pItem)
     return static_cast<int>(reinterpret_cast<uintptr_t>(pItem->pItem));
 }
 
+// N/|N|. A normal shorter than about 1e-19 has squares among the subnormal floats, which keep a few bits only, and
+// its quotient missed unit length by 3e-4: such a normal is first scaled by a power of two, which is exact.
+Vec3 UnitNormal(const Vec3& normal, float length)
+{
+    if (normal.GetMagnitudeSqrd() >= FLT_MIN)
+        return normal * (1.0f / length);
+    const float largest = fmaxf(fabsf(normal.x), fmaxf(fabsf(normal.y), fabsf(normal.z)));
+    int exponent = 0;
+    frexpf(largest, &exponent);
+    const Vec3 scaled = normal * ldexpf(1.0f, -exponent);
+    return scaled * (1.0f / scaled.GetMagnitude());
+}
+
 int CeilingOfInt(long long value)
 {
     return value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(value);
@@ -210,7 +223,7 @@ float CollisionObjectAABBMesh::AddPolygon(int n, const int* indices, unsigned in
     }
     else
     {
-        Polygon::SetNormal(pRecord, normal * (1.0f / length));
+        Polygon::SetNormal(pRecord, UnitNormal(normal, length));
     }
     pRecord[Polygon::k_nPolygonIndex] = pData->nNumPolygons++;
     return length;

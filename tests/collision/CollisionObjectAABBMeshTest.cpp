@@ -124,6 +124,18 @@ TEST_F(MeshTest, RecordsHoldTheNormalAttributeAndCorners)
     EXPECT_EQ(2, m_pMesh->pData->nNumPolygons);
 }
 
+// A normal whose squares fall among the subnormal floats is still unit: a sliver 5e-22 wide, which counts as a
+// polygon since its size reaches only the corners after the second. The normal's squares used to keep a few bits,
+// and the stored normal missed unit length by 3e-4.
+TEST_F(MeshTest, ATinyNormalIsStillUnit)
+{
+    const float a = 5.16524007e-22f;
+    AddPolygon({ { a, a, a }, { 2, 0, 2 }, { 0, 0, 0 } }, 1);
+    ASSERT_EQ(1u, RecordOffsets().size());
+    EXPECT_EQ(1u, Mesh::Polygon::GetAttribute(Record(0)));
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(-k_fInvRoot2, 0, k_fInvRoot2), Mesh::Polygon::GetNormal(Record(0)), 1.0e-7f));
+}
+
 // Forty indices keep the first 31; the next polygon follows directly after the shortened record.
 TEST_F(MeshTest, APolygonKeepsAtMost31Corners)
 {

@@ -8,6 +8,7 @@
 #include "kq/collision/ConvexHull.h"
 #include "kq/maths/AABB.h"
 #include "kq/maths/MFrame.h"
+#include <cfloat>
 #include <math.h>
 
 namespace KQFuzz
@@ -84,11 +85,13 @@ inline bool IsOrdinaryPlaneList(const KQ::Vec3* pNormals, const KQ::Vec3* pPoint
     return true;
 }
 
+// Whether the box holds the point, to rounding: a box held as centre and half extent places its sides to within a
+// few units in the last place of its centre, which far from the origin is more than its width's rounding.
 inline bool BoxHolds(const KQ::AABB& box, const KQ::Vec3& p)
 {
     for (int axis = 0; axis < 3; ++axis)
     {
-        const float reach = box.m_v3HalfExtent[axis] * 1.00001f;
+        const float reach = box.m_v3HalfExtent[axis] * 1.00001f + 4.0f * FLT_EPSILON * fabsf(box.m_v3Centre[axis]);
         if (!(fabsf(p[axis] - box.m_v3Centre[axis]) <= reach))
             return false;
     }
