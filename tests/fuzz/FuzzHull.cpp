@@ -11,6 +11,7 @@
 #include "kq/collision/CollisionObjectConvex.h"
 #include "kq/collision/ConvexHull.h"
 #include <cfloat>
+#include <limits>
 #include <vector>
 
 namespace
@@ -228,7 +229,14 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
     float lowest = KQ::Dot(data.av3Vertices[0], direction);
     for (int v = 1; v < data.GetNumVertices(); ++v)
         lowest = fminf(lowest, KQ::Dot(data.av3Vertices[v], direction));
-    const float slack = tolerance * direction.GetMagnitude();
+    // A box keeps its flag under a rotation within 1e-5 of the identity, and its corner is then chosen by the
+    // direction's signs alone, so a turned corner may be lower by that turn. |direction| is bounded by its largest
+    // component (a subnormal direction squares to zero), and products with a subnormal direction round by a few of
+    // the smallest floats.
+    const bool box = (data.nFlags & KQ::CollisionObjectConvex::CONVEX_FLAG_AXIS_ALIGNED_BOX) != 0;
+    const float reach = 1.7320508f * KQFuzz::LargestMagnitude(direction);
+    const float slack = (tolerance + (box ? 3.0e-5f * largest : 0.0f)) * reach +
+                        4.0f * std::numeric_limits<float>::denorm_min();
     if (!isfinite(lowest) || !isfinite(slack))
         return;                                     // a direction whose products overflow: any vertex ties
     KQFUZZ_CHECK(KQ::Dot(data.av3Vertices[closest], direction) <= lowest + slack, "vertex %d is not the closest",
