@@ -438,6 +438,28 @@ TEST(ConvexHull, AnAttemptThatWouldLoseEveryFaceIsRetried)
         EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(points));
 }
 
+// The same flat cloud with two more points: on a later attempt a new face on a horizon edge nearly in line with
+// the point added took its plane from a sliver, and tilted so far that a used point lay 1.28 above it, a quarter of
+// the spread; the attempt succeeded with that dent. An attempt whose new face has a used point above it by more
+// than the threshold is retried with jitter.
+TEST(ConvexHull, ANewFaceWithAUsedPointAboveItIsRetried)
+{
+    std::vector<Vec3> points(16, Vec3(0.0f, 0.0f, 0.0f));
+    points.push_back(Vec3(3.9375f, 3.9375f, 3.9375f));
+    points.push_back(Vec3(1.0f, 0.0f, 0.0f));
+    points.insert(points.end(), 6, Vec3(0.0f, 0.0f, 0.0f));
+    points.push_back(Vec3(0.0f, 0.0f, -1.40129846e-45f));
+    points.push_back(Vec3(0.5625f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
+    points.push_back(Vec3(0.5625f, 0.5625f, 0.5625f));
+    KQ::ConvexHull hull;
+    ASSERT_TRUE(Build(hull, points, 14));
+    EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(points), KQTest::REFLEX_SHALLOW));
+    for (const Vec3& p : points)
+        EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(points));
+}
+
 // Jitter moves each coordinate by up to jitter times the spread, a fresh draw for each.
 TEST(ConvexHull, JitterMovesEveryCoordinateWithinItsAmount)
 {
