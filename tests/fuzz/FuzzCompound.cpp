@@ -177,7 +177,8 @@ void Check(Combo& combo, const std::vector<Part*>& model, Part* const* pOurs)
     }
 }
 
-// The compound's line query against each part's on its own record: the same nearest time.
+// The compound's line query against each part's on its own record: the same nearest time. A line whose length is
+// not positive hits nothing.
 void CheckLine(const Combo& combo, const std::vector<Part*>& model, KQFuzz::Input& input)
 {
     const Vec3 start = ReadPoint(input);
@@ -188,6 +189,11 @@ void CheckLine(const Combo& combo, const std::vector<Part*>& model, KQFuzz::Inpu
     preset.fIntersectingDepth = length;
     KQ::Collision together = preset;
     const bool hit = combo.TestLineForCollision(start, direction, length, together);
+    if (!(length > 0.0f))
+    {
+        KQFUZZ_CHECK(!hit, "a line of length %g hits the compound", Wide(length));
+        return;
+    }
     bool anyHit = false;
     float nearest = 1.0f;
     for (Part* pPart : model)
