@@ -419,45 +419,49 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
     }
 }
 
-// A flat cloud (three of its points on one line through the fourth's plane) whose doubled copies, with the jitter
-// of a later attempt, put a point within the negative slack of both seed faces: it sees every face, and the
-// attempt used to end with no face at all and report success. Such an attempt is retried with jitter.
-TEST(ConvexHull, AnAttemptThatWouldLoseEveryFaceIsRetried)
+// A flat cloud, three of its points on one line through the fourth's plane, doubled and jittered by later
+// attempts, with the corner limit 14. In the first a point came within the negative slack of both seed faces and
+// saw every face, and the attempt ended with no face at all and reported success. In the second, with two more
+// points, a new face on a horizon edge nearly in line with the point added took its plane from a sliver and tilted
+// so far that a used point lay 1.28 above it, a quarter of the spread, and the attempt succeeded with that dent.
+// Both attempts are now retried with jitter, and the builds give closed hulls holding every point.
+namespace
 {
-    std::vector<Vec3> points(24, Vec3(0.0f, 0.0f, 0.0f));
-    points.push_back(Vec3(0.0f, 0.0f, -1.40129846e-45f));
-    points.push_back(Vec3(0.5625f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(0.5625f, 0.5625f, 0.5625f));
-    KQ::ConvexHull hull;
-    ASSERT_TRUE(Build(hull, points, 14));
-    EXPECT_GE(hull.GetNumFaces(), 4);
-    EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(points), KQTest::REFLEX_SHALLOW));
-    for (const Vec3& p : points)
-        EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(points));
+std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
+{
+    std::vector<Vec3> points(zeros, Vec3(0.0f, 0.0f, 0.0f));
+    points.insert(points.end(), more.begin(), more.end());
+    const Vec3 rest[] = { Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f),
+                          Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f),
+                          Vec3(0.0f, 0.0f, -1.40129846e-45f), Vec3(0.5625f, -1.4375f, -1.4375f),
+                          Vec3(-1.4375f, -1.4375f, -1.4375f), Vec3(-1.4375f, -1.4375f, -1.4375f),
+                          Vec3(0.5625f, 0.5625f, 0.5625f) };
+    points.insert(points.end(), std::begin(rest), std::end(rest));
+    return points;
 }
+} // namespace
 
-// The same flat cloud with two more points: on a later attempt a new face on a horizon edge nearly in line with
-// the point added took its plane from a sliver, and tilted so far that a used point lay 1.28 above it, a quarter of
-// the spread; the attempt succeeded with that dent. An attempt whose new face has a used point above it by more
-// than the threshold is retried with jitter.
-TEST(ConvexHull, ANewFaceWithAUsedPointAboveItIsRetried)
+TEST(ConvexHull, AttemptsThatWouldLoseEveryFaceOrDentTheHullAreRetried)
 {
-    std::vector<Vec3> points(16, Vec3(0.0f, 0.0f, 0.0f));
-    points.push_back(Vec3(3.9375f, 3.9375f, 3.9375f));
-    points.push_back(Vec3(1.0f, 0.0f, 0.0f));
-    points.insert(points.end(), 6, Vec3(0.0f, 0.0f, 0.0f));
-    points.push_back(Vec3(0.0f, 0.0f, -1.40129846e-45f));
-    points.push_back(Vec3(0.5625f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(-1.4375f, -1.4375f, -1.4375f));
-    points.push_back(Vec3(0.5625f, 0.5625f, 0.5625f));
-    KQ::ConvexHull hull;
-    ASSERT_TRUE(Build(hull, points, 14));
-    EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(points), KQTest::REFLEX_SHALLOW));
-    for (const Vec3& p : points)
-        EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(points));
+    const struct
+    {
+        const char* pName;
+        std::vector<Vec3> points;
+    } cases[] = {
+        { "a point that sees every face", FlatCloudWithZeros(18, {}) },
+        { "a new face with a used point above it",
+          FlatCloudWithZeros(16, { Vec3(3.9375f, 3.9375f, 3.9375f), Vec3(1.0f, 0.0f, 0.0f) }) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        KQ::ConvexHull hull;
+        ASSERT_TRUE(Build(hull, c.points, 14));
+        EXPECT_GE(hull.GetNumFaces(), 4);
+        EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(c.points), KQTest::REFLEX_SHALLOW));
+        for (const Vec3& p : c.points)
+            EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(c.points));
+    }
 }
 
 // Jitter moves each coordinate by up to jitter times the spread, a fresh draw for each.
