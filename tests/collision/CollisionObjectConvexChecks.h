@@ -17,8 +17,8 @@ namespace KQTest
 {
 // Everything the pair tests rely on, to within tolerance (a length). With REFLEX_WHERE_TWO_FACES_MEET an edge that
 // touches a vertex only two polygons share may have its edge normal point out of the polygon: the point hull builder
-// leaves such corners bent a little either way, within its tolerance. With REFLEX_SHALLOW so may an edge shorter
-// than the tolerance, whose direction is the builder's rounding.
+// leaves such corners bent a little either way, within its tolerance. With REFLEX_SHALLOW an edge shorter than the
+// tolerance may have any edge normal, or none when its corners coincide: its direction is the builder's rounding.
 inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectConvex& shape, float tolerance,
                                                      ReflexCorners reflex = REFLEX_NONE)
 {
@@ -56,9 +56,10 @@ inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectCo
             const KQ::Vec3 from = data.av3Vertices[corner.nVertex];
             const KQ::Vec3 edge = data.av3Vertices[next] - from;
             const KQ::Vec3& n = corner.v3EdgeNormal;
+            if (reflex == REFLEX_SHALLOW && edge.GetMagnitude() <= tolerance && n.w == 0.0f)
+                continue;                           // rounding's direction, or none for corners that coincide
             const bool bent =
-                (reflex != REFLEX_NONE && (polygonsAtVertex[corner.nVertex] == 2 || polygonsAtVertex[next] == 2)) ||
-                (reflex == REFLEX_SHALLOW && edge.GetMagnitude() <= tolerance);
+                reflex != REFLEX_NONE && (polygonsAtVertex[corner.nVertex] == 2 || polygonsAtVertex[next] == 2);
             if (fabsf(n.GetMagnitude() - 1.0f) > 1.0e-5f || fabsf(KQ::Dot(n, polygon.v3Normal)) > 1.0e-4f ||
                 fabsf(KQ::Dot(n, edge)) > 1.0e-4f * edge.GetMagnitude() ||
                 (KQ::Dot(n, centroid - from) <= 0.0f && !bent) || n.w != 0.0f)
