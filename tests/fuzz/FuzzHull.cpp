@@ -186,19 +186,23 @@ float Width(const KQ::CollisionObjectConvex::Data& data)
     return width;
 }
 
-// What a builder made, as the checks need it: its thickness, known from how it was built, the share of its spread
-// by which a vertex may lie outside a polygon's plane, and which corners may bend the wrong way. A box or plane hull is exact to rounding; the point builder relaxes its vertices to make the faces
-// planar and keeps every point it used, also one that merging left on no face, so its record is convex only to the
-// builder's tolerance, as the hull checks allow.
+// What a builder made, as the checks need it: its thickness, known from how it was built, how far a vertex may lie
+// outside a polygon's plane (a share of the spread and a length), and which corners may bend the wrong way. A box
+// is exact to rounding. The plane builder puts a corner on an existing vertex within 0.01 of it, so its polygons
+// are planar and convex only to twice that. The point builder relaxes its vertices to make the faces planar and
+// keeps every point it used, also one that merging left on no face, so its record is convex only to the builder's
+// tolerance, as the hull checks allow.
 struct Solid
 {
     float fThickness;
     float fSlack;
+    float fAbsoluteSlack;
     KQTest::ReflexCorners eReflex;
 };
 
 constexpr float k_fExactSlack = 1.0e-4f;
-constexpr float k_fPointHullSlack = 0.02f;
+constexpr float k_fPlaneHullSlack = 0.02f;          // a length
+constexpr float k_fPointHullSlack = 0.02f;          // a share of the spread
 
 // The shape's record after any builder: consistent when it holds a solid the checks can measure (not lost beside
 // the distance of its vertices from the origin), and its feature searches agreeing with a scan of its vertices.
@@ -219,7 +223,7 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
         return;
     // Besides the builder's own slack, a few units in the last place of the largest coordinate: a box a thousandth
     // wide at 6.5 from the origin has its corners rounded by as much as a thousandth of its width.
-    const float tolerance = solid.fSlack * spread + 8.0f * FLT_EPSILON * largest;
+    const float tolerance = solid.fSlack * spread + solid.fAbsoluteSlack + 8.0f * FLT_EPSILON * largest;
     const ::testing::AssertionResult consistent = KQTest::IsConsistentConvex(shape, tolerance, solid.eReflex);
     KQFUZZ_CHECK(consistent, "%s", consistent.message());
 
@@ -293,7 +297,7 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         {
             if (!built || !shape.pData)
                 return keep;
-            return Solid{ Width(*shape.pData), k_fPointHullSlack, KQTest::REFLEX_SHALLOW };
+            return Solid{ Width(*shape.pData), k_fPointHullSlack, 0.0f, KQTest::REFLEX_SHALLOW };
         }
         thickness = Smallest(shape.pData->aabbVertices.m_v3HalfExtent);
         if (count > 0 && KQFuzz::AllFinite(points.data(), count))
@@ -315,9 +319,9 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         const PlaneList planes = ReadPlanes(input);
         shape.InitialiseFromPlaneList(planes.normals.data(), planes.points.data(),
                                       CountFor(input, static_cast<int>(planes.normals.size())));
-        if (shape.pData && shape.pData != pBefore)
-            thickness = Width(*shape.pData);
-        break;
+        if (!shape.pData || shape.pData == pBefore)
+            return keep;
+        return Solid{ Width(*shape.pData), k_fExactSlack, k_fPlaneHullSlack, KQTest::REFLEX_SHALLOW };
     }
     case 2:
     {
@@ -338,7 +342,7 @@ Solid Build(KQ::CollisionObjectConvex& shape, const Solid& keep, KQFuzz::Input& 
         shape.Transform(KQFuzz::ReadFrame(input));
         return keep;
     }
-    return shape.pData != pBefore ? Solid{ thickness, k_fExactSlack, KQTest::REFLEX_NONE } : keep;
+    return shape.pData != pBefore ? Solid{ thickness, k_fExactSlack, 0.0f, KQTest::REFLEX_NONE } : keep;
 }
 
 void FuzzConvexShape(KQFuzz::Input& input)
@@ -346,7 +350,7 @@ void FuzzConvexShape(KQFuzz::Input& input)
     KQ::CollisionObjectConvex* pShape = KQ::CollisionObjectConvex::CreateNew();
     if (!pShape)
         return;
-    Solid solid{ 0.0f, k_fExactSlack, KQTest::REFLEX_NONE };
+    Solid solid{ 0.0f, k_fExactSlack, 0.0f, KQTest::REFLEX_NONE };
     for (int round = input.Choice(4) + 1; round > 0; --round)
     {
         solid = Build(*pShape, solid, input);
