@@ -195,9 +195,11 @@ void CheckLine(const Mesh& mesh, const Model& model, KQFuzz::Input& input)
         const double along = c.dStart - c.dEnd;
         if (hit && p == collision.nPolygonIndex)
         {
-            // The polygon reported is one the segment may cross, where it was said to.
+            // The polygon reported is one the segment may cross, where it was said to. A segment that grazes the
+            // plane meets it at a point that rounding of its two heights moves far along it: by up to drift.
+            const double drift = fmin(along > 0.0 ? 2.0 * tolerance / along : 1.0, 1.0) * l;
             KQFUZZ_CHECK(c.dStart > -tolerance && c.dEnd < tolerance &&
-                             c.dWorstEdge <= 0.005 + tolerance * (c.dLongestEdge + 1.0),
+                             c.dWorstEdge <= 0.005 + tolerance * (c.dLongestEdge + 1.0) + drift * c.dLongestEdge,
                          "polygon %d was hit, but the segment passes it (%g, %g, %g)", p, c.dStart, c.dEnd,
                          c.dWorstEdge);
             if (along > 1.0e-3 * l)
