@@ -231,8 +231,13 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
     const int closest = shape.FindClosestVertexInDirection(direction);
     KQFUZZ_CHECK(closest >= 0 && closest < data.GetNumVertices(), "closest vertex %d", closest);
     float lowest = KQ::Dot(data.av3Vertices[0], direction);
+    bool overflows = !isfinite(lowest);
     for (int v = 1; v < data.GetNumVertices(); ++v)
-        lowest = fminf(lowest, KQ::Dot(data.av3Vertices[v], direction));
+    {
+        const float value = KQ::Dot(data.av3Vertices[v], direction);
+        lowest = fminf(lowest, value);
+        overflows = overflows || !isfinite(value);
+    }
     // A box keeps its flag under a rotation within 1e-5 of the identity, and its corner is then chosen by the
     // direction's signs alone, so a turned corner may be lower by that turn. |direction| is bounded by its largest
     // component (a subnormal direction squares to zero), and products with a subnormal direction round by a few of
@@ -241,7 +246,7 @@ void CheckConvex(const KQ::CollisionObjectConvex& shape, const Solid& solid, KQF
     const float reach = 1.7320508f * KQFuzz::LargestMagnitude(direction);
     const float slack = (tolerance + (box ? 3.0e-5f * largest : 0.0f)) * reach +
                         4.0f * std::numeric_limits<float>::denorm_min();
-    if (!isfinite(lowest) || !isfinite(slack))
+    if (overflows || !isfinite(slack))
         return;                                     // a direction whose products overflow: any vertex ties
     KQFUZZ_CHECK(KQ::Dot(data.av3Vertices[closest], direction) <= lowest + slack, "vertex %d is not the closest",
                  closest);
