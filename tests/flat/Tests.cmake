@@ -31,6 +31,7 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatShapeHandlesTest.cpp
     tests/flat/FlatStaticObjectTest.cpp
     tests/flat/FlatSurfaceAttributesTest.cpp
+    tests/flat/FlatTankAndTemplateBodyTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
