@@ -10,7 +10,6 @@
 #include "support/Held.h"
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace
 {
@@ -20,20 +19,22 @@ using KQTest::Held;
 
 constexpr float k_fDt = 1.0f / 60.0f;
 
-// What the template body's callback saw, reached through the body's user data.
-struct CallLog
+// The template body's callbacks, tallied through the body's user data: the calls, and those that came with another
+// body or another step length than the world's.
+struct Tally
 {
-    struct Call
-    {
-        DynamicObjectTemplate* pBody;
-        float fDt;
-    };
-    std::vector<Call> calls;
+    KQDynamicObjectTemplate* pExpectedBody = nullptr;
+    int nCalls = 0;
+    int nWrongBody = 0;
+    int nWrongDt = 0;
 };
 
-void LogAndStep(KQDynamicObjectTemplate* body, float dt)
+void TallyAndStep(KQDynamicObjectTemplate* body, float dt)
 {
-    static_cast<CallLog*>(body->m_pUserData)->calls.push_back(CallLog::Call{ body, dt });
+    Tally& tally = *static_cast<Tally*>(body->m_pUserData);
+    ++tally.nCalls;
+    tally.nWrongBody += body != tally.pExpectedBody;
+    tally.nWrongDt += dt != k_fDt;
     body->DynamicObject::Update(dt);
 }
 
@@ -169,12 +170,12 @@ TEST(FlatTemplateBody, InitialiseKeepsTheBodyInitialiserRule)
     EXPECT_EQ(&DoNothing, body->m_pUpdateCallBack);
 
     DynamicObjectSetUserData(body.Get(), &body);
-    DynamicObjectTemplateInitialise(body.Get(), static_cast<KQ::CollisionObjectCombo*>(pFirst), LogAndStep);
+    DynamicObjectTemplateInitialise(body.Get(), static_cast<KQ::CollisionObjectCombo*>(pFirst), TallyAndStep);
     ASSERT_EQ(pFirst, body->m_pCollisionObject);
     EXPECT_EQ(1, pFirst->m_nRefCount);
     EXPECT_EQ(KQ::COLLISION_OBJECT_TYPE_COMBO, pFirst->nCollisionObjectType);
     EXPECT_EQ(nullptr, body->m_pUserData);
-    EXPECT_EQ(&LogAndStep, body->m_pUpdateCallBack);
+    EXPECT_EQ(&TallyAndStep, body->m_pUpdateCallBack);
 
     DynamicObjectTemplateInitialise(body.Get(), second, nullptr);
     EXPECT_EQ(second, body->m_pCollisionObject);
@@ -193,10 +194,11 @@ TEST_F(FlatTemplateBodyInAWorld, TheCallBackRunsOnceAStepWithTheBodyAndDt)
     Held<DynamicObjectTemplate> body(DynamicObjectTemplateCreateNew());
     KQ::CollisionObjectCombo* box = NewFlatBox();
     ASSERT_TRUE(body && box);
-    DynamicObjectTemplateInitialise(body.Get(), box, LogAndStep);
+    DynamicObjectTemplateInitialise(body.Get(), box, TallyAndStep);
     CollisionObjectComboRelease(&box);
-    CallLog log;
-    DynamicObjectSetUserData(body.Get(), &log);
+    Tally tally;
+    tally.pExpectedBody = body.Get();
+    DynamicObjectSetUserData(body.Get(), &tally);
     DynamicObjectSetPosition(body.Get(), 0.0f, 50.0f, 0.0f);
     PhysicsAddDynamicObject(body.Get(), 1);
 
@@ -204,13 +206,10 @@ TEST_F(FlatTemplateBodyInAWorld, TheCallBackRunsOnceAStepWithTheBodyAndDt)
     for (int step = 0; step < k_nSteps; ++step)
     {
         PhysicsUpdate(k_fDt);
-        ASSERT_EQ(static_cast<size_t>(step + 1), log.calls.size()) << "after step " << step;
+        ASSERT_EQ(step + 1, tally.nCalls) << "after step " << step;
     }
-    for (const CallLog::Call& call : log.calls)
-    {
-        EXPECT_EQ(body.Get(), call.pBody);
-        EXPECT_EQ(k_fDt, call.fDt);
-    }
+    EXPECT_EQ(0, tally.nWrongBody);
+    EXPECT_EQ(0, tally.nWrongDt);
     float x, y, z;
     DynamicObjectGetPosition(body.Get(), &x, &y, &z);
     EXPECT_LT(y, 50.0f - 0.5f * 9.0f * (k_nSteps * k_fDt) * (k_nSteps * k_fDt));
