@@ -280,12 +280,11 @@ static void CheckSettled(Scene* scene)
     /* The chain swung: the free end of link 1 has left the level line it started on. */
     CHECK(PositionOf(scene->links[1]).y < CHAIN_Y - 0.1f);
     CHECK(wheelsDown && EveryWheelTouches(scene->car));
-    if (!(highest - lowest <= 0.01f))
-        fprintf(stderr, "car height from %g to %g in the last second\n", (double)lowest, (double)highest);
+    fprintf(stderr, "settled: car height %g to %g in the last second, joint anchors at most %g apart\n",
+            (double)lowest, (double)highest, (double)widestGap);
     CHECK(highest - lowest <= 0.01f && lowest > 0.0f);
-    if (!(s_nPreProcessCalls > 0 && s_nPostProcessPoints > 0 && scene->resting > 0))
-        fprintf(stderr, "callbacks: %d contacts, %d points, %d resting\n", s_nPreProcessCalls, s_nPostProcessPoints,
-                scene->resting);
+    fprintf(stderr, "callbacks: %d contacts found, %d stored points walked, %d bodies came to rest\n",
+            s_nPreProcessCalls, s_nPostProcessPoints, scene->resting);
     CHECK(s_nPreProcessCalls > 0 && s_nPostProcessPoints > 0 && scene->resting > 0);
 
     hit = FLAT(PhysicsTestRayForCollision)(0.1f, 10.0f, -0.1f, 0.0f, -1.0f, 0.0f, 20.0f,
