@@ -3,7 +3,8 @@
 #   make demo    builds the x86-64 library and runs the demo host
 #   make asan    the x86-64 tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench   installs the two peer engines, builds and runs the benchmarks (x86-64): the micro-benchmarks,
-#                then every standard scene in kqphysics, Bullet and ODE, ending with the table
+#                then every standard scene in kqphysics, Bullet and ODE, ending with the table, and the step-cost
+#                breakdown from a second build of kqphysics with the phase clocks (build/timers)
 #   make bench-scenes  only the scenes and their table
 #   make fuzz    installs clang and libFuzzer, builds the fuzz targets (tests/fuzz) under ASan+UBSan and runs each
 #                for FUZZ_SECONDS (make -j3 fuzz runs three at once); what they find lands in $(BUILD)/fuzz/artifacts
@@ -49,13 +50,15 @@ bench-build: deps
 	@scripts/install-deps.sh bench
 	$(CMAKE) -B $(BUILD)/x64 > /dev/null
 	cmake --build $(BUILD)/x64 -j $(JOBS) --target all kqscenes
+	$(CMAKE) -B $(BUILD)/timers -DKQ_STEP_TIMERS=ON > /dev/null
+	cmake --build $(BUILD)/timers -j $(JOBS) --target kqscene_kq
 
 bench: bench-build
 	@for b in $(BUILD)/x64/bench/kqbench_*; do [ -x "$$b" ] && "$$b" || true; done
-	@bench/run-scenes.sh $(BUILD)/x64/bench
+	@bench/run-scenes.sh $(BUILD)/x64/bench $(BUILD)/x64/bench/scenes.txt $(BUILD)/timers/bench
 
 bench-scenes: bench-build
-	@bench/run-scenes.sh $(BUILD)/x64/bench
+	@bench/run-scenes.sh $(BUILD)/x64/bench $(BUILD)/x64/bench/scenes.txt $(BUILD)/timers/bench
 
 # clang warns of things g++ does not (CI's WERROR is for g++): the fuzz build keeps warnings as warnings.
 fuzz-build: deps

@@ -34,7 +34,7 @@ function(kq_add_scene name)
 endfunction()
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/KqSceneBench.cpp)
-    kq_add_scene(kqscene_kq bench/KqSceneBench.cpp)
+    kq_add_scene(kqscene_kq bench/KqSceneBench.cpp bench/AllocationCount.cpp)
     target_include_directories(kqscene_kq PRIVATE src)
     target_link_libraries(kqscene_kq PRIVATE kqcore)
 endif()

@@ -75,6 +75,7 @@ public:
 
     void BeginTimed() {}
     void Step() { m_world.stepSimulation(btScalar(KQBench::k_dTimeStep), 0); }
+    void AfterStep() {}
     void EndTimed() {}
 
     // Contact points are those of Bullet's persistent manifolds after the last step, each within its contact

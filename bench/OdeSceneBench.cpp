@@ -111,6 +111,7 @@ public:
         dJointGroupEmpty(m_contacts);
     }
 
+    void AfterStep() {}
     void EndTimed() {}
 
     // Contact points are what dCollide gives (up to 4 per pair) on the final poses for every pair the space

@@ -14,9 +14,10 @@
 //   bool Build(const Options&, const std::vector<StartPose>&)
 //       the world, the ground, the walls (Walls(options), none for boxes) and one body per pose, in pose order,
 //       with the constants below; false (after printing why) when it cannot. Untimed.
-//   void BeginTimed(); void Step(); void EndTimed();
+//   void BeginTimed(); void Step(); void AfterStep(); void EndTimed();
 //       Step advances the world by k_dTimeStep and is the only call timed. BeginTimed and EndTimed bracket the
-//       timed steps, untimed, for checks such as counting the allocations the steps make.
+//       timed steps, untimed, for checks such as counting the allocations the steps make; AfterStep follows each
+//       step, untimed, for readings such as the pools in use.
 //   void Read(std::vector<BodyState>& bodies, long& contactPoints, long& touchingPairs)
 //       after the last step, untimed: every body's state in pose order, and the engine's own contact count.
 //   bool Finish(std::string& fields)
@@ -369,6 +370,7 @@ Repeat RunOnce(const Options& options, const std::vector<StartPose>& poses, std:
         scene.Step();
         const auto end = std::chrono::steady_clock::now();
         t = std::chrono::duration<double, std::micro>(end - start).count();
+        scene.AfterStep();
     }
     scene.EndTimed();
     std::vector<BodyState> bodies(poses.size());

@@ -1,9 +1,11 @@
-# Turns the scene programs' run lines ("scene key=value ...") into two Markdown tables: the median step time of
-# each engine per scene and sleep mode with the ratios, then every run's timings and census. Times in ms.
+# Turns the scene programs' run lines ("scene key=value ...") into Markdown tables: the median step time of each
+# engine per scene and sleep mode with the ratios, every run's timings and census, and, from kqphysics lines of a
+# build with the phase clocks (build=timers, kept out of the other tables), the step-cost breakdown. Times in ms.
 #   awk -f bench/scene-table.awk scenes.txt
 
 function ms(us) { return us == "" ? "-" : sprintf("%.3f", us / 1000) }
 function ratio(a, b) { return (a == "" || b == "" || b == 0) ? "-" : sprintf("%.2f", a / b) }
+function part(name) { return sprintf("%s (%.0f%%)", ms(f["phase_" name "_us"]), 100 * f["phase_" name "_share"]) }
 
 $1 == "scene" {
     delete f
@@ -13,6 +15,14 @@ $1 == "scene" {
         f[substr($i, 1, eq - 1)] = substr($i, eq + 1)
     }
     scene = f["shape"] " N=" f["bodies"] " L=" f["layers"]
+    if (f["build"] == "timers")
+    {
+        breakdown[++nBreakdown] = sprintf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |",
+            scene, ms(f["mean_us"]), part("finding"), part("narrow"), part("group_build"), part("group_clear"),
+            part("matrix"), part("iterative"), part("integration"), part("post") , part("other"),
+            f["groups_matrix"] " / " f["groups_fast"] " / " f["groups_fallback"], f["status"])
+        next
+    }
     if (!(scene in seen))
     {
         seen[scene] = 1
@@ -52,4 +62,14 @@ END {
     print "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
     for (i = 1; i <= nLines; ++i)
         print line[i]
+    if (nBreakdown == 0)
+        exit
+    print ""
+    print "Step-cost breakdown (kqphysics built with the phase clocks, one repeat, mean ms per step and share; the"
+    print "clocks add time of their own). Groups: matrix / sent to the iterative path / fallen back, over the run."
+    print ""
+    print "| scene | step mean | collision finding | narrow phase | group build | group clear | matrix path | iterative path | integration | post-process | other | groups | status |"
+    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
+    for (i = 1; i <= nBreakdown; ++i)
+        print breakdown[i]
 }

@@ -7,6 +7,7 @@
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "dynamics/CollisionGroupParts.h"
 #include <utility>
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -115,6 +116,7 @@ void CollisionGroupMgr::MovePairToProcessedList(DynamicObjectPairRecord* pRecord
 
 void CollisionGroupMgr::BuildGroups()
 {
+    const StepPhaseTimer timer(STEP_PHASE_GROUP_BUILD);
     GroupProcessedPairs();
     ForEachItem(m_pActiveGroupList, [&](CollisionGroupRecord* pRecord) { CountGroup(pRecord); });
 }

@@ -4,6 +4,7 @@
 // given back or, when its bodies are still, kept with its contacts and regrouped before any pair test.
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "dynamics/CollisionGroupParts.h"
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -32,6 +33,7 @@ bool IsKeptPair(const DynamicObjectPair& pair)
 
 void CollisionGroupMgr::Clear(bool keep)
 {
+    const StepPhaseTimer timer(STEP_PHASE_GROUP_CLEAR);
     ExchangeProcessedAndPending();
     ForEachItem(m_pActiveGroupList, [&](CollisionGroupRecord* pRecord) { DissolveGroupForNewStep(pRecord); });
     if (keep)

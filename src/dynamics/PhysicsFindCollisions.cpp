@@ -12,6 +12,7 @@
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/Globals.h"
 #include "kq/spatial/SpaceDivision.h"
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -39,6 +40,7 @@ float SizeKey(const DynamicObject& body, bool gridY)
 
 void Physics::FindCollisions(float dt, int pass)
 {
+    const StepPhaseTimer timer(STEP_PHASE_COLLISION_FINDING);
     if (!m_pGlobals || !m_pCollisionGroupMgr)
         return;
     EnterBusy();

@@ -15,6 +15,7 @@
 #include "kq/dynamics/PhysicsJoint.h"
 #include "kq/spatial/SpaceDivision.h"
 #include <math.h>
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -143,6 +144,7 @@ void Physics::OnPotentialObjectObjectCollision(SpaceDivisionObject& candidate, v
 
 void Physics::OnPairObjectObjectCollision(DynamicObjectPair& pair)
 {
+    const StepPhaseTimer timer(STEP_PHASE_NARROW_PHASE);
     DynamicObject& a = *pair.m_pObjectA;
     DynamicObject& b = *pair.m_pObjectB;
     if ((a.m_nFlags & k_nRestFlags) && (b.m_nFlags & k_nRestFlags))

@@ -6,6 +6,7 @@
 #include "dynamics/SolverBlock.h"
 #include "maths/Construct.h"
 #include <math.h>
+#include <string.h>
 
 namespace KQ
 {
@@ -66,7 +67,8 @@ PhysicsSolver::PhysicsSolver()
       m_a(nullptr), m_da(nullptr), m_b(nullptr), m_f(nullptr), m_df(nullptr), m_rowFlags(nullptr), m_A(nullptr),
       m_L(nullptr), m_factorRow(nullptr), m_nonZero(nullptr), m_invMass(nullptr), m_pJacobian(nullptr),
       m_pArticulationMatrix(nullptr), m_pConstraintMgr(nullptr), m_nUnclampedCount(0), m_unclamped(nullptr),
-      m_nClampedCount(0), m_clamped(nullptr), m_rhsScratch(nullptr), m_solScratch(nullptr), m_arena{ 0, 0, nullptr },
+      m_nClampedCount(0), m_clamped(nullptr), m_rhsScratch(nullptr), m_solScratch(nullptr), m_columnRows(nullptr),
+      m_columnCount(nullptr), m_rowStamp(nullptr), m_arena{ 0, 0, nullptr },
       m_pBlock(nullptr)
 {
 }
@@ -98,6 +100,9 @@ void PhysicsSolver::PlaceArrays(SolverBlock& layout, int maxRows, int maxObjects
     m_clamped = layout.Place<int>(rows);
     m_rhsScratch = layout.Place<float>(treeLength);
     m_solScratch = layout.Place<float>(treeLength);
+    m_columnRows = layout.Place<int>(rows * rows);
+    m_columnCount = layout.Place<int>(rows);
+    m_rowStamp = layout.Place<int>(rows);
     m_arena.m_pData = arenaFloats > INT64_MAX ? nullptr : layout.Place<float>(static_cast<int64_t>(arenaFloats));
 }
 
@@ -305,13 +310,16 @@ bool PhysicsSolver::Solve()
     if (!m_pArticulationMatrix->OrderAndFactorise())
         return false;
     m_pJacobian->ScaleByInvMass(m_invMass);
-    // A column by column: every dense row against the tree's response to row i.
-    for (int i = 0; i < m_nRows; ++i)
+    // A column by column: the dense rows against the tree's response to row i.
+    const bool everyRow = !JacobianFinite();
+    if (!everyRow)
     {
-        m_pArticulationMatrix->ComputeRowResponse(m_rhsScratch, m_solScratch, m_pJacobian, i);
+        memset(m_A, 0, static_cast<size_t>(m_nRows) * static_cast<size_t>(m_nRows) * sizeof(float));
         for (int k = 0; k < m_nRows; ++k)
-            MatrixA(k, i) = m_pJacobian->RowDot(k, m_rhsScratch);
+            m_rowStamp[k] = -1;
     }
+    for (int i = 0; i < m_nRows; ++i)
+        FormColumn(i, everyRow);
     AddTreeSpeeds();
     m_nClampedCount = 0;
     m_nUnclampedCount = 0;
@@ -350,6 +358,56 @@ void PhysicsSolver::AddTreeSpeeds()
     {
         m_f[i] = 0.0f;
         m_b[i] += m_pArticulationMatrix->RowContribution(m_pJacobian, i);
+    }
+}
+
+bool PhysicsSolver::JacobianFinite() const
+{
+    for (int e = 0; e < m_pJacobian->m_nEntriesUsed; ++e)
+    {
+        const Jacobian::Entry& entry = m_pJacobian->m_entries[e];
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!isfinite(entry.m_linear[k]) || !isfinite(entry.m_angular[k]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A(k, column) is row k dotted with the tree's response to the column's row. A body whose node the response leaves
+// flagged zero holds exact zeros, and finite coefficients dotted with zeros sum to +0: so only the rows with an
+// entry on a reached body are dotted, each in full as before, and the rest of the column is +0, bit for bit what
+// dotting every row gives (Solve has cleared A and the stamps). Non-finite coefficients (everyRow) would make NaN
+// of those zeros: every row is dotted.
+void PhysicsSolver::FormColumn(int column, bool everyRow)
+{
+    m_pArticulationMatrix->ComputeRowResponse(m_rhsScratch, m_solScratch, m_pJacobian, column);
+    int* rows = m_columnRows + static_cast<size_t>(column) * m_nRows;
+    int& count = m_columnCount[column];
+    count = 0;
+    if (everyRow)
+    {
+        for (int k = 0; k < m_nRows; ++k)
+        {
+            MatrixA(k, column) = m_pJacobian->RowDot(k, m_rhsScratch);
+            rows[count++] = k;
+        }
+        return;
+    }
+    for (int b = 0; b < m_nObjects; ++b)
+    {
+        if (m_pArticulationMatrix->m_nodes[b].m_v.m_bZero)
+            continue;
+        for (const Jacobian::Entry* pEntry = m_pJacobian->m_bodyHead[b]; pEntry; pEntry = pEntry->m_pNextInBody)
+        {
+            const int k = pEntry->m_nRow;
+            if (m_rowStamp[k] == column)
+                continue;
+            m_rowStamp[k] = column;
+            MatrixA(k, column) = m_pJacobian->RowDot(k, m_rhsScratch);
+            rows[count++] = k;
+        }
     }
 }
 

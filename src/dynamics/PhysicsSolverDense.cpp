@@ -17,6 +17,13 @@ inline size_t Element(int row, int stride, int column)
 {
     return static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(column);
 }
+
+// Rows first to first + 3, for the routines that sum four rows side by side.
+inline void RowsFrom(const float* M, int stride, int first, const float* rows[4])
+{
+    for (int k = 0; k < 4; ++k)
+        rows[k] = M + Element(first + k, stride, 0);
+}
 } // namespace
 
 void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M)
@@ -40,9 +47,36 @@ void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M)
     }
 }
 
+// The forward substitution takes four rows at a time: their terms before the first of them are independent
+// chains, summed side by side, and each row then takes its terms within the four, every row in its own order.
 void PhysicsSolver::LDLTSolve(int n, int stride, const float* LD, const float* b, float* x)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const float* r[4];
+        RowsFrom(LD, stride, i, r);
+        float v0 = b[i], v1 = b[i + 1], v2 = b[i + 2], v3 = b[i + 3];
+        for (int k = 0; k < i; ++k)
+        {
+            const float xk = x[k];
+            v0 -= r[0][k] * xk;
+            v1 -= r[1][k] * xk;
+            v2 -= r[2][k] * xk;
+            v3 -= r[3][k] * xk;
+        }
+        x[i] = v0;
+        v1 -= r[1][i] * x[i];
+        x[i + 1] = v1;
+        v2 -= r[2][i] * x[i];
+        v2 -= r[2][i + 1] * x[i + 1];
+        x[i + 2] = v2;
+        v3 -= r[3][i] * x[i];
+        v3 -= r[3][i + 1] * x[i + 1];
+        v3 -= r[3][i + 2] * x[i + 2];
+        x[i + 3] = v3;
+    }
+    for (; i < n; ++i)
     {
         float value = b[i];
         for (int k = 0; k < i; ++k)
@@ -66,13 +100,42 @@ void PhysicsSolver::LDLTDecomposition(int n, int stride, float* M, const float* 
     LDLTSolve(n, stride, M, b, x);
 }
 
-// Row m of the factor from A's row: L_mi D_i = A_row,i - sum_k L_mk L_ik D_k, then the pivot D_m.
+// Row m of the factor from A's row: L_mi D_i = A_row,i - sum_k L_mk L_ik D_k, then the pivot D_m. Like the
+// forward substitution, four entries at a time sum their terms before the first of them side by side, then each
+// its terms within the four, every entry in its own order.
 bool PhysicsSolver::LDLTAddRowCol(int m, int stride, float* LD, const float* A, int row)
 {
     m_factorRow[m] = row;
     float* pNew = LD + Element(m, stride, 0);
     const float* pA = A + Element(row, stride, 0);
-    for (int i = 0; i <= m; ++i)
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        const float* r[4];
+        RowsFrom(LD, stride, i, r);
+        float e0 = pA[m_factorRow[i]], e1 = pA[m_factorRow[i + 1]], e2 = pA[m_factorRow[i + 2]],
+              e3 = pA[m_factorRow[i + 3]];
+        for (int k = 0; k < i; ++k)
+        {
+            const float l = pNew[k];
+            const float d = LD[Element(k, stride, k)];
+            e0 -= l * r[0][k] * d;
+            e1 -= l * r[1][k] * d;
+            e2 -= l * r[2][k] * d;
+            e3 -= l * r[3][k] * d;
+        }
+        pNew[i] = e0 / r[0][i];
+        e1 -= pNew[i] * r[1][i] * LD[Element(i, stride, i)];
+        pNew[i + 1] = e1 / r[1][i + 1];
+        e2 -= pNew[i] * r[2][i] * LD[Element(i, stride, i)];
+        e2 -= pNew[i + 1] * r[2][i + 1] * LD[Element(i + 1, stride, i + 1)];
+        pNew[i + 2] = e2 / r[2][i + 2];
+        e3 -= pNew[i] * r[3][i] * LD[Element(i, stride, i)];
+        e3 -= pNew[i + 1] * r[3][i + 1] * LD[Element(i + 1, stride, i + 1)];
+        e3 -= pNew[i + 2] * r[3][i + 2] * LD[Element(i + 2, stride, i + 2)];
+        pNew[i + 3] = e3 / r[3][i + 3];
+    }
+    for (; i <= m; ++i)
     {
         float e = pA[m_factorRow[i]];
         const float* pRow = LD + Element(i, stride, 0);

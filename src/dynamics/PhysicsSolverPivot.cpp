@@ -76,21 +76,7 @@ bool PhysicsSolver::DriveRow(int d)
             if (m_df[k] != 0.0f)
                 m_nonZero[nonZeroCount++] = k;
         }
-        // Bilateral and dropped rows other than d are not followed: a clamped joint row's residual stays at 0
-        // along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier pivot, which
-        // would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail bound.
-        for (int k = 0; k <= d; ++k)
-        {
-            if (k != d && (m_rowFlags[k] & (SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED)))
-            {
-                m_da[k] = 0.0f;
-                continue;
-            }
-            float change = 0.0f;
-            for (int n = 0; n < nonZeroCount; ++n)
-                change += MatrixA(k, m_nonZero[n]) * m_df[m_nonZero[n]];
-            m_da[k] = change;
-        }
+        ComputeResidualChanges(d, nonZeroCount);
         float step = 0.0f;
         int j = -1;
         MaxStep(d, step, j);
@@ -137,6 +123,92 @@ bool PhysicsSolver::DriveRow(int d)
     return false;
 }
 
+// da = A df over the rows up to d. Bilateral and dropped rows other than d are not followed: a clamped joint row's
+// residual stays at 0 along df, and nothing reads a dropped row's. Their da is 0 rather than left from an earlier
+// pivot, which would carry a joint row's residual away from 0 by that stale rate at every step, out to the fail
+// bound. Each da sums its terms in the order of m_nonZero, whichever way it is formed.
+void PhysicsSolver::ComputeResidualChanges(int d, int nonZeroCount)
+{
+    const unsigned unfollowed = SOLVER_FLAG_BILATERAL | SOLVER_FLAG_DROPPED;
+    bool finite = true;
+    long listed = 0;
+    for (int n = 0; n < nonZeroCount; ++n)
+    {
+        finite = finite && isfinite(m_df[m_nonZero[n]]);
+        listed += m_columnCount[m_nonZero[n]];
+    }
+    // Where the tree spreads the responses, the lists hold most rows and the plain sums cost less.
+    if (!finite || 4 * listed >= static_cast<long>(d + 1) * nonZeroCount)
+    {
+        int followed = 0;
+        for (int k = 0; k <= d; ++k)
+        {
+            m_da[k] = 0.0f;
+            if (k == d || !(m_rowFlags[k] & unfollowed))
+                m_rowStamp[followed++] = k;         // the stamps are done with once A is formed
+        }
+        SumResidualChanges(m_rowStamp, followed, nonZeroCount);
+        return;
+    }
+    // With a finite df the terms of A's +0 entries are +-0 and leave a sum begun at +0 as it is, so walking only the
+    // listed rows of each column gives the same bits as the full sums.
+    for (int k = 0; k <= d; ++k)
+        m_da[k] = 0.0f;
+    for (int n = 0; n < nonZeroCount; ++n)
+    {
+        const int column = m_nonZero[n];
+        const float step = m_df[column];
+        const int* rows = m_columnRows + static_cast<size_t>(column) * m_nRows;
+        for (int r = 0; r < m_columnCount[column]; ++r)
+        {
+            const int k = rows[r];
+            if (k > d || (k != d && (m_rowFlags[k] & unfollowed)))
+                continue;
+            m_da[k] += MatrixA(k, column) * step;
+        }
+    }
+}
+
+// The full sums for the listed rows. Each row's sum is a chain of dependent additions, so four rows are summed side
+// by side, each in its own order of terms; m_solScratch holds df's non-zero entries packed.
+void PhysicsSolver::SumResidualChanges(const int* rows, int count, int nonZeroCount)
+{
+    float* packed = m_solScratch;
+    for (int n = 0; n < nonZeroCount; ++n)
+        packed[n] = m_df[m_nonZero[n]];
+    const int* columns = m_nonZero;
+    int r = 0;
+    for (; r + 4 <= count; r += 4)
+    {
+        const float* a0 = &MatrixA(rows[r], 0);
+        const float* a1 = &MatrixA(rows[r + 1], 0);
+        const float* a2 = &MatrixA(rows[r + 2], 0);
+        const float* a3 = &MatrixA(rows[r + 3], 0);
+        float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+        for (int n = 0; n < nonZeroCount; ++n)
+        {
+            const int column = columns[n];
+            const float step = packed[n];
+            c0 += a0[column] * step;
+            c1 += a1[column] * step;
+            c2 += a2[column] * step;
+            c3 += a3[column] * step;
+        }
+        m_da[rows[r]] = c0;
+        m_da[rows[r + 1]] = c1;
+        m_da[rows[r + 2]] = c2;
+        m_da[rows[r + 3]] = c3;
+    }
+    for (; r < count; ++r)
+    {
+        const float* a = &MatrixA(rows[r], 0);
+        float change = 0.0f;
+        for (int n = 0; n < nonZeroCount; ++n)
+            change += a[columns[n]] * packed[n];
+        m_da[rows[r]] = change;
+    }
+}
+
 // Sum over k <= last of A[row][k] f[k], plus b[row]: the row's residual with the impulses of rows 0 to last.
 float PhysicsSolver::RowResidual(int row, int last)
 {
@@ -150,11 +222,36 @@ float PhysicsSolver::RowResidual(int row, int last)
 // row left unclamped or dropped can end far from where it was left: a contact driven to approach, a joint row
 // pushed off its target by the rows after it. Once every row is driven, each row's residual is formed afresh from
 // the final impulses and held to the bounds of the clamped rows; a joint row dropped near its target counts too.
+// Four rows' residuals are summed side by side, each a chain in its own order, and then checked in row order.
 bool PhysicsSolver::AllRowsWithinBounds()
 {
-    for (int i = 0; i < m_nRows; ++i)
+    const int n = m_nRows;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        m_a[i] = RowResidual(i, m_nRows - 1);
+        const float* a0 = &MatrixA(i, 0);
+        const float* a1 = &MatrixA(i + 1, 0);
+        const float* a2 = &MatrixA(i + 2, 0);
+        const float* a3 = &MatrixA(i + 3, 0);
+        float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int k = 0; k < n; ++k)
+        {
+            const float f = m_f[k];
+            sums[0] += a0[k] * f;
+            sums[1] += a1[k] * f;
+            sums[2] += a2[k] * f;
+            sums[3] += a3[k] * f;
+        }
+        for (int r = 0; r < 4; ++r)
+        {
+            m_a[i + r] = sums[r] + m_b[i + r];
+            if (!RowWithinBounds(i + r))
+                return false;
+        }
+    }
+    for (; i < n; ++i)
+    {
+        m_a[i] = RowResidual(i, n - 1);
         if (!RowWithinBounds(i))
             return false;
     }

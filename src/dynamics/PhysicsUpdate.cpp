@@ -7,6 +7,7 @@
 #include "kq/dynamics/CollisionGroup.h"
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include "kq/dynamics/Globals.h"
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -35,6 +36,7 @@ void Physics::Update(float dt)
     // would make every moving body's frame NaN for good.
     if (!(dt > 0.0f) || !(dt <= k_fLongestStep) || !m_pGlobals)
         return;
+    const StepPhaseTimer timer(STEP_PHASE_OTHER);
     EnterBusy();
     m_pGlobals->m_nPass = -1;
     RunSetupSimulation();
@@ -89,6 +91,7 @@ void Physics::ResolveGroup(float dt, CollisionGroup& group, int pass)
 
 bool Physics::ResolveGroupWithMatrix(float dt, CollisionGroup& group, int pass)
 {
+    const StepPhaseTimer timer(STEP_PHASE_MATRIX_PATH);
     BuildMatrix(group);
     CalculateSeparatingSpeeds(dt, group, pass);
     if (!SolveMatrix() || !ApplySeparatingImpulses(group))
@@ -118,6 +121,7 @@ void Physics::BuildLayerLists(CollisionGroup& group, int& bodyCount, int& contac
 
 void Physics::ResolveGroupIteratively(float dt, CollisionGroup& group, int pass)
 {
+    const StepPhaseTimer timer(STEP_PHASE_ITERATIVE_PATH);
     if (pass == 0)
     {
         int bodyCount = 0;

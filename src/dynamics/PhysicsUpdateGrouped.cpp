@@ -7,6 +7,7 @@
 #include "kq/dynamics/CollisionGroup.h"
 #include "kq/dynamics/DynamicObject.h"
 #include <math.h>
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -19,6 +20,7 @@ constexpr float k_fPostConstraintStep = 0.25f;      // the share of the error ea
 
 void Physics::PostUpdateGroupedObjects(float dt, bool final, CollisionGroup& group)
 {
+    const StepPhaseTimer timer(STEP_PHASE_INTEGRATION);
     for (CollisionGroup::MemberNode* pNode = group.m_pObjectList; pNode; pNode = pNode->m_pNext)
     {
         DynamicObject& body = *pNode->m_data;

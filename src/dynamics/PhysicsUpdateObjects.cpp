@@ -7,6 +7,7 @@
 #include "kq/dynamics/Physics.h"
 #include "kq/dynamics/DynamicObject.h"
 #include <math.h>
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
@@ -33,6 +34,7 @@ bool IsOutsideWorldBox(const DynamicObject& body, const AABB& world)
 // the host's callbacks gave back meanwhile holds no body, and the walk ends there.
 void Physics::PreUpdateObjects(float dt)
 {
+    const StepPhaseTimer timer(STEP_PHASE_INTEGRATION);
     const float fall = 1.0f - expf(-k_fMovementFallRate * dt);
     MovingListNode* pNode = m_movingList.m_pHead;
     while (pNode && pNode->m_data)
@@ -67,6 +69,7 @@ void Physics::AdvanceMovingBody(DynamicObject& body, float dt, float movementFal
 
 void Physics::PostUpdateUnGroupedObjects(float dt, bool final)
 {
+    const StepPhaseTimer timer(STEP_PHASE_INTEGRATION);
     const float approach = 1.0f - expf(-k_fAccumulationRate * dt);
     for (MovingListNode* pNode = m_movingList.m_pHead; pNode && pNode->m_data; pNode = pNode->m_pNext)
     {

@@ -7,11 +7,13 @@
 #include "dynamics/JointRows.h"
 #include "kq/dynamics/CollisionGroupMgr.h"
 #include <math.h>
+#include "dynamics/StepTimers.h"
 
 namespace KQ
 {
 void Physics::PostProcessCollisions()
 {
+    const StepPhaseTimer timer(STEP_PHASE_POST_PROCESS);
     EnterBusy();
     m_nFlags |= PHYSICS_FLAG_POST_PROCESSING;
     if (m_pCollisionGroupMgr)

@@ -52,3 +52,9 @@ target_sources(kqcore PRIVATE
     src/dynamics/PhysicsUpdateScratch.cpp
     src/dynamics/StaticObject.cpp
 )
+
+# The step's phase clock, only in a build configured for the step-cost breakdown (bench/run-scenes.sh).
+if(KQ_STEP_TIMERS)
+    target_sources(kqcore PRIVATE src/dynamics/StepTimers.cpp)
+    target_compile_definitions(kqcore PUBLIC KQ_STEP_TIMERS)
+endif()

@@ -4,6 +4,7 @@
 // points carried into the world, and the current frame as an OpenGL matrix.
 #include "flat/FlatHandleRules.h"
 #include "flat/OpenGlMatrix.h"
+#include "kq/vehicles/DynamicObjectCar.h"
 
 using KQ::DynamicObject;
 using KQ::Flat::FieldOf;
@@ -42,22 +43,16 @@ void SetRotation(DynamicObject& body, const KQ::EulerAngles& angles)
     body.SetFrame(frame);
 }
 
-// The current frame as 16 floats in OpenGL order; 16 zeros without a body.
-void WriteOpenGlMatrix(const DynamicObject* body, float* m16)
-{
-    if (body != nullptr)
-    {
-        body->m_frame.GetOpenGlMatrix(m16);
-        return;
-    }
-    for (int i = 0; i < 16; ++i)
-        m16[i] = 0.0f;
-}
 } // namespace
 
 void DynamicObjectGetFrame(KQ::DynamicObject* body, KQ::MFrame* out)
 {
     KQ::Flat::WriteWholeOrZero(CurrentFrame(body), out);
+}
+
+void DynamicObjectCarGetFrame(KQ::DynamicObjectCar* car, KQ::MFrame* out)
+{
+    KQ::Flat::WriteWholeOrZero(CurrentFrame(car), out);
 }
 
 // The frame drawn is the current frame: the copy the step takes for drawing is not what a host is given.
@@ -230,12 +225,12 @@ void DynamicObjectV3Transform(KQ::DynamicObject* body, const KQ::Vec3* p, KQ::Ve
 
 void DynamicObjectGetOpenGLMatrix(KQ::DynamicObject* body, float* m16)
 {
-    WriteOpenGlMatrix(body, m16);
+    KQ::Flat::WriteOpenGlMatrixOrZero(CurrentFrame(body), m16);
 }
 
 void DynamicObjectGetOpenGLFrame(KQ::DynamicObject* body, float* m16)
 {
-    WriteOpenGlMatrix(body, m16);
+    KQ::Flat::WriteOpenGlMatrixOrZero(CurrentFrame(body), m16);
 }
 
 void DynamicObjectMultOpenGLMatrix(KQ::DynamicObject* body)

@@ -89,6 +89,18 @@ void WriteWholeOrZero(const Value* pValue, Value* out)
     *out = pValue != nullptr ? *pValue : Value();
 }
 
+// A frame as 16 floats in OpenGL order, or 16 zeros for a frame that is missing.
+inline void WriteOpenGlMatrixOrZero(const MFrame* pFrame, float* m16)
+{
+    if (pFrame != nullptr)
+    {
+        pFrame->GetOpenGlMatrix(m16);
+        return;
+    }
+    for (int i = 0; i < 16; ++i)
+        m16[i] = 0.0f;
+}
+
 // A V3 vector result of a vector that may be missing: written whole, or the zero vector.
 inline void WriteV3OrZero(const Vec3* pVector, Vec3* out)
 {

@@ -12,4 +12,10 @@ void MultOpenGlMatrix(const MFrame& frame)
     frame.GetOpenGlMatrix(gF16);
     glMultMatrixf(gF16);
 }
+
+void MultOpenGlMatrixThroughGFrame(const MFrame& frame)
+{
+    gFRAME = frame;
+    MultOpenGlMatrix(gFRAME);
+}
 } // namespace KQ

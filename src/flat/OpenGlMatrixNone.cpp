@@ -1,11 +1,15 @@
 // OpenGlMatrixNone.cpp
 //
-// The i386 build has no OpenGL: the frame goes nowhere, and gF16 is not written.
+// The i386 build has no OpenGL: the frame goes nowhere, and neither gF16 nor gFRAME is written.
 #include "flat/OpenGlMatrix.h"
 
 namespace KQ
 {
 void MultOpenGlMatrix(const MFrame&)
+{
+}
+
+void MultOpenGlMatrixThroughGFrame(const MFrame&)
 {
 }
 } // namespace KQ

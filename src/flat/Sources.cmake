@@ -1,8 +1,10 @@
 # Subsystem 6: the flat interface. The OpenGL matrix file is chosen per build in the top-level CMakeLists.txt.
 target_sources(kqcore PRIVATE
     src/flat/FlatAABB.cpp
+    src/flat/FlatCar.cpp
     src/flat/FlatCarTemplate.cpp
     src/flat/FlatCarTemplateWheel.cpp
+    src/flat/FlatCarWheel.cpp
     src/flat/FlatCollisionLastQuery.cpp
     src/flat/FlatCollisionObject.cpp
     src/flat/FlatCollisionObjectAABBMesh.cpp
@@ -36,5 +38,6 @@ target_sources(kqcore PRIVATE
     src/flat/FlatScalars.cpp
     src/flat/FlatStaticObject.cpp
     src/flat/FlatSurfaceAttributes.cpp
+    src/flat/FlatTankAndTemplateBody.cpp
     src/flat/FlatVec3.cpp
 )

@@ -36,28 +36,62 @@ void ForEachChild(const Record* pRecord, Fn fn)
 }
 
 // An object at level s lies in a cell of that level and reaches less than one such cell beyond it: a child is
-// visited when its cell lies within one cell of the cells that the query's box covers at the child's level.
+// visited when its cell lies within one cell of the cells that the query's box covers at the child's level. The
+// test is per axis, on the two halves of the record's cell along it, so a full node's eight slots cost no more
+// than the lookup of those that pass; they are still visited in octant order. A chain of SmallNodes, common in a
+// sparse tree, is followed in a loop rather than by recursion.
 void VisitBox(const Record* pRecord, int level, const int* pCell, const CollisionOctree::FindRecursiveData& data)
 {
-    ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
-    if (!pRecord->m_nChildCount)
-        return;                                     // always so at the finest level, which has no shift left
-    const int shift = level - 1;
-    const int low[3] = {(data.m_anCellLow[0] >> shift) - 1, (data.m_anCellLow[1] >> shift) - 1,
-                        (data.m_anCellLow[2] >> shift) - 1};
-    const int high[3] = {(data.m_anCellHigh[0] >> shift) + 1, (data.m_anCellHigh[1] >> shift) + 1,
-                         (data.m_anCellHigh[2] >> shift) + 1};
-    ForEachChild(pRecord, [&](const Record* pChild, int octant)
+    int cell[3] = {pCell[0], pCell[1], pCell[2]};
+    for (;;)
     {
-        const int childCell[3] = {2 * pCell[0] + ((octant >> 2) & 1), 2 * pCell[1] + ((octant >> 1) & 1),
-                                  2 * pCell[2] + (octant & 1)};
+        ReportList(pRecord->m_pHead, data.m_pCallBack, data.m_pUserData);
+        if (!pRecord->m_nChildCount)
+            return;                                 // always so at the finest level, which has no shift left
+        const int shift = level - 1;
+        unsigned halves[3];                         // bit 0: the lower half along the axis is in reach; bit 1: the upper
         for (int i = 0; i < 3; ++i)
         {
-            if (childCell[i] < low[i] || childCell[i] > high[i])
+            const int low = (data.m_anCellLow[i] >> shift) - 1;
+            const int high = (data.m_anCellHigh[i] >> shift) + 1;
+            const int lower = 2 * cell[i];
+            halves[i] = (lower >= low && lower <= high ? 1u : 0u) | (lower + 1 >= low && lower + 1 <= high ? 2u : 0u);
+            if (!halves[i])
                 return;
         }
-        VisitBox(pChild, shift, childCell, data);
-    });
+        if (pRecord->m_nFlags & CollisionOctree::k_nFlagFullNode)
+        {
+            Record* const* children = static_cast<const Node*>(pRecord)->m_apChild;
+            for (int x = 0; x < 2; ++x)
+            {
+                if (!(halves[0] >> x & 1u))
+                    continue;
+                for (int y = 0; y < 2; ++y)
+                {
+                    if (!(halves[1] >> y & 1u))
+                        continue;
+                    for (int z = 0; z < 2; ++z)
+                    {
+                        const Record* pChild = children[4 * x + 2 * y + z];
+                        if (!(halves[2] >> z & 1u) || !pChild)
+                            continue;
+                        const int childCell[3] = {cell[0] * 2 + x, cell[1] * 2 + y, cell[2] * 2 + z};
+                        VisitBox(pChild, shift, childCell, data);
+                    }
+                }
+            }
+            return;
+        }
+        const int x = (pRecord->m_nChildOctant >> 2) & 1, y = (pRecord->m_nChildOctant >> 1) & 1,
+                  z = pRecord->m_nChildOctant & 1;
+        if (!((halves[0] >> x) & (halves[1] >> y) & (halves[2] >> z) & 1u))
+            return;
+        cell[0] = cell[0] * 2 + x;
+        cell[1] = cell[1] * 2 + y;
+        cell[2] = cell[2] * 2 + z;
+        pRecord = static_cast<const SmallNode*>(pRecord)->m_pChild;
+        level = shift;
+    }
 }
 
 // Records at the level of the root's children hold objects of any size, larger than the world included, so they are

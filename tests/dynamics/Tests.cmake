@@ -33,6 +33,7 @@ kq_add_test_program(kqtests_dynamics
     tests/dynamics/PhysicsSolverBoundsTest.cpp
     tests/dynamics/PhysicsSolverDenseTest.cpp
     tests/dynamics/PhysicsSolverLimitsTest.cpp
+    tests/dynamics/PhysicsSolverSparsityTest.cpp
     tests/dynamics/PhysicsSolverTest.cpp
     tests/dynamics/PhysicsStaticObjectsTest.cpp
     tests/dynamics/PhysicsSurfaceAttributesTest.cpp

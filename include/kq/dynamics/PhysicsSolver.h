@@ -137,6 +137,10 @@ protected:
     void MaxStep(int d, float& step, int& limitingRow);
     void AddTreeSpeeds();
     bool AllFinite() const;
+    bool JacobianFinite() const;
+    void FormColumn(int column, bool everyRow);
+    void ComputeResidualChanges(int d, int nonZeroCount);
+    void SumResidualChanges(const int* rows, int count, int nonZeroCount);
     void Refuse();
     bool IsLoading() const { return m_nPhase == PHASE_LOADING; }
     bool IsBilateral(int row) const { return (m_rowFlags[row] & SOLVER_FLAG_BILATERAL) != 0; }
@@ -173,6 +177,12 @@ protected:
 
     float* m_rhsScratch;            // R + 6B floats each: LDL^T solves on the clamped set and the row responses
     float* m_solScratch;
+
+    // A's sparsity, found while its columns are formed: column c may be non-zero only in the rows of
+    // m_columnRows[c * R ...] (m_columnCount[c] of them, in no order); every other entry of the column is +0.
+    int* m_columnRows;
+    int* m_columnCount;
+    int* m_rowStamp;                // the last column that listed the row while columns are formed; then scratch
 
     FloatArena m_arena;
     void* m_pBlock;                 // the one block behind every array above and the arena

@@ -65,8 +65,10 @@ KQ_FLAT_API void DynamicObjectV3InitialiseAsACapsule(KQDynamicObject* body, cons
  * (all its frames, its box, its pairs); SetFrameDirect writes the current frame and its centre of mass only.
  * Rotate turns a direction of the body into world axes, Transform places a point of the body in the world; their
  * plain forms pass the result through gV3. The OpenGL forms write the current frame as 16 floats; MultOpenGLMatrix
- * writes it into gF16 and hands gF16 to glMultMatrixf (on i386: nothing at all). */
+ * writes it into gF16 and hands gF16 to glMultMatrixf (on i386: nothing at all). DynamicObjectCarGetFrame is
+ * DynamicObjectGetFrame for a car handle. */
 KQ_FLAT_API void DynamicObjectGetFrame(KQDynamicObject* body, KQMFrame* out);
+KQ_FLAT_API void DynamicObjectCarGetFrame(KQDynamicObjectCar* car, KQMFrame* out);
 KQ_FLAT_API void DynamicObjectGetGraphicsFrame(KQDynamicObject* body, KQMFrame* out);
 KQ_FLAT_API void DynamicObjectGetNextFrame(KQDynamicObject* body, KQMFrame* out);
 KQ_FLAT_API void DynamicObjectGetPreviousFrame(KQDynamicObject* body, KQMFrame* out);
