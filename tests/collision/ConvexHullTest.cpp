@@ -424,7 +424,10 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
 // saw every face, and the attempt ended with no face at all and reported success. In the second, with two more
 // points, a new face on a horizon edge nearly in line with the point added took its plane from a sliver and tilted
 // so far that a used point lay 1.28 above it, a quarter of the spread, and the attempt succeeded with that dent.
-// Both attempts are now retried with jitter, and the builds give closed hulls holding every point.
+// Both attempts are now retried with jitter. A third flat cloud, a cluster at the origin and two points 5e7 out,
+// with the corner limit 3, made sliver triangles (two corners 1.25 apart, 5e7 from the third) whose planes float
+// cancellation tilted, so that a vertex lay 4e7 outside one; their planes are now taken from the short side. The
+// builds give closed hulls holding every point.
 namespace
 {
 std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
@@ -441,22 +444,31 @@ std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
 }
 } // namespace
 
-TEST(ConvexHull, AttemptsThatWouldLoseEveryFaceOrDentTheHullAreRetried)
+TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
 {
+    const float tiny = 1.17549435e-38f;
+    const float far = 53555504.0f;
     const struct
     {
         const char* pName;
         std::vector<Vec3> points;
+        int nLimit;
     } cases[] = {
-        { "a point that sees every face", FlatCloudWithZeros(18, {}) },
+        { "a point that sees every face", FlatCloudWithZeros(18, {}), 14 },
         { "a new face with a used point above it",
-          FlatCloudWithZeros(16, { Vec3(3.9375f, 3.9375f, 3.9375f), Vec3(1.0f, 0.0f, 0.0f) }) },
+          FlatCloudWithZeros(16, { Vec3(3.9375f, 3.9375f, 3.9375f), Vec3(1.0f, 0.0f, 0.0f) }), 14 },
+        { "sliver triangles far out",
+          { Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, -1.25f),
+            Vec3(-1.25f, -1.25f, -1.25f), Vec3(-1.25f, -1.25f, -1.25f), Vec3(-1.25f, -1.25f, -1.25f),
+            Vec3(-1.25f, -1.25f, tiny), Vec3(2.65080465e-31f, -1.25f, tiny), Vec3(tiny, far, far),
+            Vec3(far, far, far), Vec3(far, far, far) },
+          3 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pName);
         KQ::ConvexHull hull;
-        ASSERT_TRUE(Build(hull, c.points, 14));
+        ASSERT_TRUE(Build(hull, c.points, c.nLimit));
         EXPECT_GE(hull.GetNumFaces(), 4);
         EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(c.points), KQTest::REFLEX_SHALLOW));
         for (const Vec3& p : c.points)
