@@ -385,9 +385,7 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::MatchNewFaces()
 }
 
 // The centroid of the used points lies inside any true hull of them: a new face with the centroid well above it
-// faces the wrong way. So does every used point: a new face on a horizon edge nearly in line with the point added
-// takes its plane from a sliver, whose normal can tilt so far that used points lie well above it, and the hull
-// would come out dented by far more than the threshold.
+// faces the wrong way.
 ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
 {
     if (m_av3Points.GetCount() == 0 || m_nUsed < 3)
@@ -403,14 +401,6 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
     {
         if (Height(m_anNewFaces[i], centroid) > m_fThreshold)
             return OUTCOME_RETRY_WITH_JITTER;
-    }
-    for (int i = 0; i < m_anNewFaces.GetCount(); ++i)
-    {
-        for (int p = 0; p < m_av3Points.GetCount(); ++p)
-        {
-            if (m_abUsed[p] && Height(m_anNewFaces[i], m_av3Points[p]) > m_fThreshold)
-                return OUTCOME_RETRY_WITH_JITTER;
-        }
     }
     return OUTCOME_SUCCEEDED;
 }

@@ -419,15 +419,13 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
     }
 }
 
-// A flat cloud, three of its points on one line through the fourth's plane, doubled and jittered by later
-// attempts, with the corner limit 14. In the first a point came within the negative slack of both seed faces and
-// saw every face, and the attempt ended with no face at all and reported success. In the second, with two more
-// points, a new face on a horizon edge nearly in line with the point added took its plane from a sliver and tilted
-// so far that a used point lay 1.28 above it, a quarter of the spread, and the attempt succeeded with that dent.
-// Both attempts are now retried with jitter. A third flat cloud, a cluster at the origin and two points 5e7 out,
-// with the corner limit 3, made sliver triangles (two corners 1.25 apart, 5e7 from the third) whose planes float
-// cancellation tilted, so that a vertex lay 4e7 outside one; their planes are now taken from the short side. The
-// builds give closed hulls holding every point.
+// Flat clouds, doubled and jittered by later attempts. In the first (three of its points on one line through the
+// fourth's plane, the corner limit 14) a point came within the negative slack of both seed faces and saw every
+// face, and the attempt ended with no face at all and reported success: it is now retried with jitter. In the
+// second, with two more points, and the third, a cluster at the origin and two points 5e7 out with the corner
+// limit 3, new faces were slivers (two corners close together, far from the third) whose planes float
+// cancellation tilted, so that a used point lay 1.28 outside one, a quarter of the spread, or a vertex 4e7
+// outside: their planes are now taken from the short side. The builds give closed hulls holding every point.
 namespace
 {
 std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
