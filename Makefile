@@ -6,6 +6,8 @@
 #                then every standard scene in kqphysics, Bullet and ODE, ending with the table, and the step-cost
 #                breakdown from a second build of kqphysics with the phase clocks (build/timers)
 #   make bench-scenes  only the scenes and their table
+#   make fuzz    installs clang and libFuzzer, builds the fuzz targets (tests/fuzz) under ASan+UBSan and runs each
+#                for FUZZ_SECONDS (make -j3 fuzz runs three at once); what they find lands in $(BUILD)/fuzz/artifacts
 # WERROR=ON turns warnings into errors (CI sets it).
 
 JOBS   ?= $(shell nproc)
@@ -13,8 +15,10 @@ WERROR ?= OFF
 BUILD  ?= build
 CMAKE   = cmake -S . -DKQ_WERROR=$(WERROR)
 CTEST   = ctest --output-on-failure -j $(JOBS) --timeout 600
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS  = hull mesh compound world
 
-.PHONY: all deps x64 i386 test demo asan bench bench-build bench-scenes clean
+.PHONY: all deps x64 i386 test demo asan bench bench-build bench-scenes fuzz fuzz-build clean
 
 all: x64 i386
 
@@ -55,6 +59,18 @@ bench: bench-build
 
 bench-scenes: bench-build
 	@bench/run-scenes.sh $(BUILD)/x64/bench $(BUILD)/x64/bench/scenes.txt $(BUILD)/timers/bench
+
+# clang warns of things g++ does not (CI's WERROR is for g++): the fuzz build keeps warnings as warnings.
+fuzz-build: deps
+	@scripts/install-deps.sh fuzz
+	$(CMAKE) -B $(BUILD)/fuzz -DKQ_WERROR=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DKQ_FUZZ=ON \
+	    -DKQ_BENCH=OFF > /dev/null
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(addprefix kqfuzz_,$(FUZZ_TARGETS))
+
+fuzz: $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+fuzz-%: fuzz-build
+	tests/fuzz/run-fuzz.sh $(BUILD)/fuzz $* $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

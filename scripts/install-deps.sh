@@ -3,6 +3,7 @@
 # apt-get itself (one update, one install); otherwise it prints the one command to run and fails.
 #   scripts/install-deps.sh         what the libraries, their tests and the demo need
 #   scripts/install-deps.sh bench   besides, the two peer engines the scene benchmarks link
+#   scripts/install-deps.sh fuzz    besides, clang with its sanitizer runtimes and libFuzzer (make fuzz)
 set -e
 
 missing=""
@@ -21,6 +22,11 @@ if [ "${1:-}" = bench ]; then
     need libbullet-dev   # bench/kqscene_bullet
     need libode-dev      # bench/kqscene_ode
     need pkgconf         # pkg-config, which bench/Bench.cmake finds them with
+fi
+if [ "${1:-}" = fuzz ]; then
+    need clang-14            # tests/fuzz: the libFuzzer targets are built with clang
+    need libclang-rt-14-dev  # clang's AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer runtimes
+    need libfuzzer-14-dev
 fi
 
 [ -z "$missing" ] && exit 0

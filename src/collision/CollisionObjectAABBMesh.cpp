@@ -3,6 +3,7 @@
 #include "collision/ShapeMaths.h"
 #include "kq/collision/CollisionObjectCachedPolyData.h"
 #include "maths/Construct.h"
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,19 @@ void* ItemFromOffset(int offset)
 int OffsetFromItem(const AABBTree::Item* pItem)
 {
     return static_cast<int>(reinterpret_cast<uintptr_t>(pItem->pItem));
+}
+
+// N/|N|. A normal shorter than about 1e-19 has squares among the subnormal floats, which keep a few bits only, and
+// its quotient missed unit length by 3e-4: such a normal is first scaled by a power of two, which is exact.
+Vec3 UnitNormal(const Vec3& normal, float length)
+{
+    if (normal.GetMagnitudeSqrd() >= FLT_MIN)
+        return normal * (1.0f / length);
+    const float largest = fmaxf(fabsf(normal.x), fmaxf(fabsf(normal.y), fabsf(normal.z)));
+    int exponent = 0;
+    frexpf(largest, &exponent);
+    const Vec3 scaled = normal * ldexpf(1.0f, -exponent);
+    return scaled * (1.0f / scaled.GetMagnitude());
 }
 
 int CeilingOfInt(long long value)
@@ -200,15 +214,16 @@ float CollisionObjectAABBMesh::AddPolygon(int n, const int* indices, unsigned in
             size = distance;
     }
     const float length = normal.GetMagnitude();
-    // Written as the negation so that a NaN or infinite vertex also makes the polygon degenerate.
-    if (!(length > k_fDegenerateRatio * size && size > 0.0f))
+    // Written as the negation so that a NaN or infinite vertex also makes the polygon degenerate, as do finite
+    // corners so far apart that the normal's length overflows (dividing by it would leave a zero normal).
+    if (!(length > k_fDegenerateRatio * size && size > 0.0f && length <= FLT_MAX))
     {
         pRecord[Polygon::k_nAttribute] = static_cast<int>((attribute & k_nAttributeMask) | MESH_POLYGON_DEGENERATE);
         Polygon::SetNormal(pRecord, Vec3());
     }
     else
     {
-        Polygon::SetNormal(pRecord, normal * (1.0f / length));
+        Polygon::SetNormal(pRecord, UnitNormal(normal, length));
     }
     pRecord[Polygon::k_nPolygonIndex] = pData->nNumPolygons++;
     return length;

@@ -82,7 +82,11 @@ void CollisionObjectCapsule::CalculateMass(float density, float& mass, Vec3& cen
     const float sphereMass = density * k_fSphereVolumeFactor * radiusSq * fRadius;    // both end halves together
     mass = cylinderMass + sphereMass;
     centreOfMass = (v3PointA + v3PointB) * 0.5f;
-    const float transverse = (0.25f * radiusSq + k_fOneTwelfth * length * length) * cylinderMass;
+    // The transverse moment comes from the cylinder part alone. Coincident ends leave no cylinder, and that moment
+    // would be 0 about two axes, an inertia no body can invert: such a capsule is its sphere, in mass as in its
+    // line test.
+    const float transverse = length > 0.0f ? (0.25f * radiusSq + k_fOneTwelfth * length * length) * cylinderMass
+                                           : 0.4f * sphereMass * radiusSq;
     const float axial = (0.4f * sphereMass + 0.5f * cylinderMass) * radiusSq;
     inertia = RotateAxialInertia(axis, transverse, axial);
 }

@@ -237,6 +237,11 @@ const AABB& CollisionObjectCombo::GetAABB() const
 bool CollisionObjectCombo::TestLineForCollision(const Vec3& start, const Vec3& unitDirection, float length,
                                                 Collision& collision) const
 {
+    // The parts measure a line of negative length differently (the convex takes it backwards by its time, the
+    // rounded shapes never hit it alone but take any hit of smaller depth), so the nearest over the parts would
+    // depend on their order: such a line, like one of no length or of NaN, hits nothing.
+    if (!(length > 0.0f))
+        return false;
     bool hit = false;
     const int count = GetNumCollisionObjects();
     for (int i = 0; i < count; ++i)

@@ -17,6 +17,7 @@ typedef CollisionObjectConvex::Data Data;
 constexpr float k_fIdentityTolerance = 0.00001f;   // a rotation this near the identity leaves a box axis-aligned
 constexpr float k_fMinFallbackHalfExtent = 0.04f;
 constexpr float k_fDefaultHalfExtent = 0.5f;
+constexpr float k_fUnitTolerance = 1.0e-4f;          // of a unit normal's squared length
 
 // The box's corners as signs of the half extent, and its faces as corners counter-clockwise from outside.
 constexpr float k_afCornerSigns[8][3] =
@@ -219,6 +220,20 @@ Data* Completed(Data* pData, bool built)
     return nullptr;
 }
 
+// A face's normal is the normalised cross product of its edges. Sides far thinner than their distance from the
+// origin collapse when the corners are rounded, a product of two half extents can underflow or overflow in the
+// square of its length, and a face left without a unit normal is no face.
+bool EveryPolygonHasAUnitNormal(const Data& data)
+{
+    for (int p = 0; p < data.GetNumPolygons(); ++p)
+    {
+        const Vec3 normal = data.GetPolygon(p).v3Normal;
+        if (!(fabsf(Dot(normal, normal) - 1.0f) < k_fUnitTolerance))
+            return false;
+    }
+    return true;
+}
+
 Data* BuildBox(const AABB& box, const MFrame* pFrame)
 {
     Data* pData = CreateData();
@@ -255,7 +270,7 @@ Data* BuildBox(const AABB& box, const MFrame* pFrame)
     built = built && LinkBoxPolygons(*pData);
     if (built)
         CalculateNormalsOf(*pData);
-    return Completed(pData, built);
+    return Completed(pData, built && EveryPolygonHasAUnitNormal(*pData));
 }
 
 // A hull the shape can hold: 1 to 128 vertices, faces of 3 to 31 corners laid out one after another, naming only

@@ -13,6 +13,7 @@ namespace KQ
 namespace
 {
 constexpr float k_fSmallestNormal = 1.1754944e-38f;     // below this a length counts as zero
+constexpr float k_fSliverSine = 0.001f;                 // a triangle's angle below this sine is a sliver's
 constexpr float k_fMinThirdPointDistanceSqrd = 0.0016f; // of the seed triangle, as a fraction of the spread squared
 constexpr float k_fFlatRatio = 0.1f;                    // a cloud thinner than this fraction of its spread is flat
 constexpr float k_fNegativeSlackRatio = 0.00001f;
@@ -299,6 +300,10 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::AddPoint(int point, int 
             }
         }
     }
+    // A point that sees every face (one within a negative slack of both seed faces) would leave no surface at all,
+    // and the attempt would end with no face: it is retried with jitter.
+    if (m_anHorizon.GetCount() == 0)
+        return OUTCOME_RETRY_WITH_JITTER;
     // The scan goes on with the first face after this one that survives.
     next = m_aFaces[face].nNext;
     while (next >= 0 && m_aFaces[next].bQueued)
@@ -728,7 +733,13 @@ bool ConvexHullPointAttempt::SetPlane(int face)
 bool ConvexHullPointAttempt::SetPlaneFromTriangle(int face, int a, int b, int c)
 {
     const Vec3 pa = m_av3Points[a];
-    const Vec3 normal = Cross(m_av3Points[b] - pa, m_av3Points[c] - pa);
+    const Vec3 ab = m_av3Points[b] - pa;
+    const Vec3 ac = m_av3Points[c] - pa;
+    Vec3 normal = Cross(ab, ac);
+    // A sliver with a tiny angle at a (b and c 1.25 apart, 5e7 from a) loses the product's digits to cancellation,
+    // and its plane tilts anyhow: the same product is then taken as ab x (c - b), whose short side is exact.
+    if (normal.GetMagnitude() < k_fSliverSine * ab.GetMagnitude() * ac.GetMagnitude())
+        normal = Cross(ab, m_av3Points[c] - m_av3Points[b]);
     const float length = normal.GetMagnitude();
     if (!(length > 0.0f) || !isfinite(length))
         return false;

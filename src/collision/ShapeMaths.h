@@ -13,10 +13,14 @@ inline bool IsFinite(const Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+inline bool IsFinite(const Mat33& m)
+{
+    return IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
+}
+
 inline bool IsFinite(const MFrame& frame)
 {
-    return IsFinite(frame.m_m33Rotation[0]) && IsFinite(frame.m_m33Rotation[1]) &&
-           IsFinite(frame.m_m33Rotation[2]) && IsFinite(frame.m_v3Translation);
+    return IsFinite(frame.m_m33Rotation) && IsFinite(frame.m_v3Translation);
 }
 
 // A frame a body may take: finite, its rotation's rows of unit length and at right angles to each other, each to
@@ -65,15 +69,27 @@ struct Bounds
     void Add(const AABB& box) { AddCorners(box.m_v3Centre - box.m_v3HalfExtent, box.m_v3Centre + box.m_v3HalfExtent); }
 
     // Centre low + half extent, half extent (high - low)/2. The rounded centre may leave one face an ulp short of
-    // a corner; that half extent is then widened until the box holds both corners.
+    // a corner; that half extent is then widened until the box holds both corners, an ulp at a time for a few
+    // steps and then at once to the distance from the centre to the farther corner (corners an ulp apart far from
+    // the origin have a half extent far below the centre's ulp, which an ulp at a time took millions of steps).
+    // An inside-out box (low above high, from parts of negative size) has no corners to hold and is left as it is:
+    // widening one whose half extent overflowed to minus infinity never ended.
     AABB GetBox() const
     {
+        constexpr int k_nUlpSteps = 4;
         Vec3 halfExtent = (m_v3High - m_v3Low) * 0.5f;
         const Vec3 centre = m_v3Low + halfExtent;
         for (int i = 0; i < 3; ++i)
         {
-            while (centre[i] - halfExtent[i] > m_v3Low[i] || centre[i] + halfExtent[i] < m_v3High[i])
-                halfExtent[i] = std::nextafter(halfExtent[i], HUGE_VALF);
+            if (!(halfExtent[i] >= 0.0f))
+                continue;
+            for (int step = 0; (centre[i] - halfExtent[i] > m_v3Low[i] || centre[i] + halfExtent[i] < m_v3High[i]) &&
+                               halfExtent[i] < HUGE_VALF;
+                 ++step)
+            {
+                halfExtent[i] = step == k_nUlpSteps ? std::fmax(centre[i] - m_v3Low[i], m_v3High[i] - centre[i])
+                                                    : std::nextafter(halfExtent[i], HUGE_VALF);
+            }
         }
         return AABB(centre, halfExtent);
     }

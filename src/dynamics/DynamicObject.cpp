@@ -102,7 +102,7 @@ void DynamicObject::InitialiseCommon()
 
 void DynamicObject::Initialise(CollisionObjectCombo* pCombo)
 {
-    if (!pCombo)
+    if (!pCombo || !IsWeighable(*pCombo))
         return;
     TakeShape(*this, pCombo);
     Clear();

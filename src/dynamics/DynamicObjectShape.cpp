@@ -11,16 +11,42 @@ namespace KQ
 {
 namespace
 {
-// A body inertia and its inverse by cofactors, which every setter of the body inertia ends with.
-void SetBodyInertia(DynamicObject& body, const Mat33& inertia)
-{
-    body.m_m33BodyInertia = inertia;
-    body.m_m33InverseBodyInertia = inertia.GetInverse();
-}
-
 Mat33 Scaled(const Mat33& m, float s)
 {
     return Mat33(m[0] * s, m[1] * s, m[2] * s);
+}
+
+// The inverse of an inertia by cofactors, taken of the tensor scaled by a power of two near its largest element:
+// the determinant, a product of three moments, underflows for a sphere of radius 1 mm and overflows for a box of
+// a kilometre, which would leave an inverse of NaN or of zero. Scaling by a power of two is exact, so wherever the
+// plain inverse is representable this is the same to the bit.
+Mat33 InverseOfInertia(const Mat33& inertia)
+{
+    float largest = 0.0f;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+            largest = fmaxf(largest, fabsf(inertia[row][column]));
+    }
+    if (!(largest > 0.0f) || !std::isfinite(largest))
+        return inertia.GetInverse();
+    int exponent = 0;
+    frexpf(largest, &exponent);
+    exponent = exponent < -125 ? -125 : exponent;       // 2 to the power -exponent stays a finite float
+    const float down = ldexpf(1.0f, -exponent);
+    return Scaled(Scaled(inertia, down).GetInverse(), down);
+}
+
+// A body inertia and its inverse, which every setter of the body inertia ends with. An inertia whose inverse single
+// precision cannot hold (a capsule far shorter than it is wide, say) changes nothing, and the result is false.
+bool SetBodyInertia(DynamicObject& body, const Mat33& inertia)
+{
+    const Mat33 inverse = InverseOfInertia(inertia);
+    if (!IsFinite(inverse))
+        return false;
+    body.m_m33BodyInertia = inertia;
+    body.m_m33InverseBodyInertia = inverse;
+    return true;
 }
 
 // The inertia of a solid box of the body's mass, diagonal in body axes. Two zero extents, a zero mass or sizes
@@ -61,15 +87,29 @@ void ReplaceByNewCombo(DynamicObject& body, int what, Build build)
     CollisionObjectCombo* pCombo = NewCombo(build);
     if (!pCombo)
         return;
+    if (!IsWeighable(*pCombo))
+    {
+        pCombo->Release();
+        return;
+    }
     ReleaseCollisionObject(body);
     body.m_pCollisionObject = pCombo;
     body.SetCollisionObjectChanged(what);
 }
 } // namespace
 
+bool IsWeighable(const CollisionObjectCombo& combo)
+{
+    float mass = 0.0f;
+    Vec3 centre;
+    Mat33 inertia = k_m33Identity;
+    combo.CalculateMass(DynamicObject::k_fDensity, mass, centre, inertia);
+    return std::isfinite(mass) && IsFinite(centre) && IsFinite(inertia);
+}
+
 void DynamicObject::SetCollisionObject(CollisionObjectCombo* pCombo, int what)
 {
-    if (!pCombo)
+    if (!pCombo || !IsWeighable(*pCombo))
         return;
     // The new reference first: passing the shape the body alone holds must not free it.
     ++pCombo->m_nRefCount;
@@ -241,6 +281,9 @@ void DynamicObject::UpdateWorldSpaceInertialTensor()
 {
     const Mat33& rotation = m_frame.m_m33Rotation;
     m_m33WorldInertia = rotation.GetTranspose() * m_m33BodyInertia * rotation;
-    m_m33InverseWorldInertia = m_m33WorldInertia.GetInverse();
+    m_m33InverseWorldInertia = InverseOfInertia(m_m33WorldInertia);
+    // A tensor far from round loses its smallest moment to rounding once turned: then the body inverse, turned.
+    if (!IsFinite(m_m33InverseWorldInertia))
+        m_m33InverseWorldInertia = rotation.GetTranspose() * m_m33InverseBodyInertia * rotation;
 }
 } // namespace KQ

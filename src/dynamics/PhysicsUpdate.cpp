@@ -29,8 +29,8 @@ void Physics::Update(float dt)
         return;                 // asked for from a callback of a busy world
     if (++m_nFrameCounter == 0)
         OnFrameCounterWrap();
-    // A step that is not a positive finite number only counts: an infinite or NaN step would make every moving
-    // body's frame NaN for good. So does one too long for the fastest body's move to be a float.
+    // A step that is not a positive number within the longest step only counts: an infinite, NaN or vast step
+    // would make every moving body's frame NaN for good.
     if (!(dt > 0.0f) || !(dt <= DynamicObject::k_fLongestStep) || !m_pGlobals)
         return;
     const StepPhaseTimer timer(STEP_PHASE_OTHER);

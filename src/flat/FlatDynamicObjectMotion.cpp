@@ -21,8 +21,8 @@ bool TakesInLineImpulse(const DynamicObject& body)
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
 }
 
-// A velocity written whole, fourth float and all; one that is not finite changes nothing, since the body would
-// carry NaN into every contact it makes.
+// A velocity is written only when it is finite: an infinite or NaN one would carry the body's frame, and every body
+// it meets, out of the numbers for good. A refused velocity leaves the body's as it was.
 void SetVelocity(DynamicObject* body, Vec3 DynamicObject::*field, const Vec3& velocity)
 {
     if (body != nullptr && KQ::IsFinite(velocity))

@@ -38,5 +38,6 @@ target_sources(kqcore PRIVATE
     src/flat/FlatScalars.cpp
     src/flat/FlatStaticObject.cpp
     src/flat/FlatSurfaceAttributes.cpp
+    src/flat/FlatTankAndTemplateBody.cpp
     src/flat/FlatVec3.cpp
 )

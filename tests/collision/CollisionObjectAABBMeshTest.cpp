@@ -124,6 +124,18 @@ TEST_F(MeshTest, RecordsHoldTheNormalAttributeAndCorners)
     EXPECT_EQ(2, m_pMesh->pData->nNumPolygons);
 }
 
+// A normal whose squares fall among the subnormal floats is still unit: a sliver 5e-22 wide, which counts as a
+// polygon since its size reaches only the corners after the second. The normal's squares used to keep a few bits,
+// and the stored normal missed unit length by 3e-4.
+TEST_F(MeshTest, ATinyNormalIsStillUnit)
+{
+    const float a = 5.16524007e-22f;
+    AddPolygon({ { a, a, a }, { 2, 0, 2 }, { 0, 0, 0 } }, 1);
+    ASSERT_EQ(1u, RecordOffsets().size());
+    EXPECT_EQ(1u, Mesh::Polygon::GetAttribute(Record(0)));
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(-k_fInvRoot2, 0, k_fInvRoot2), Mesh::Polygon::GetNormal(Record(0)), 1.0e-7f));
+}
+
 // Forty indices keep the first 31; the next polygon follows directly after the shortened record.
 TEST_F(MeshTest, APolygonKeepsAtMost31Corners)
 {
@@ -186,6 +198,7 @@ TEST_F(MeshTest, DegeneratePolygonsAreCountedButNeverMet)
         { "a sliver",               { { 0, 0, 0 }, { 1.0e-6f, 5, 0 }, { 0, 10, 0 } } },
         { "a corner not a number",  { { 0, 0, 0 }, { nan, 1, 0 }, { 1, 1, 0 } } },
         { "a corner at infinity",   { { 0, 0, 0 }, { 0, 1, 0 }, { HUGE_VALF, 1, 0 } } },
+        { "a normal beyond floats", { { 0, 0, 0 }, { 0, 3.0e19f, 0 }, { 3.0e19f, 0, 0 } } },
     };
     AddPolygon({ { -5, -5, 0 }, { -5, 5, 0 }, { 5, 5, 0 } }, 9);                        // a real one first
     for (const Case& c : cases)
@@ -194,13 +207,13 @@ TEST_F(MeshTest, DegeneratePolygonsAreCountedButNeverMet)
     m_pMesh->FinishedAddingGeometry();
 
     const std::vector<int> offsets = RecordOffsets();
-    ASSERT_EQ(7u, offsets.size());
-    for (size_t i = 0; i < 7; ++i)
+    ASSERT_EQ(8u, offsets.size());
+    for (size_t i = 0; i < 8; ++i)
     {
         SCOPED_TRACE(i);
         const int* pRecord = Record(offsets[i]);
         EXPECT_EQ(static_cast<int>(i), pRecord[Mesh::Polygon::k_nPolygonIndex]);
-        const bool degenerate = i >= 1 && i <= 5;
+        const bool degenerate = i >= 1 && i <= 6;
         EXPECT_EQ(degenerate ? 0x80000003u : 9u, Mesh::Polygon::GetAttribute(pRecord));
         if (degenerate)
         {
@@ -208,11 +221,11 @@ TEST_F(MeshTest, DegeneratePolygonsAreCountedButNeverMet)
         }
     }
     EXPECT_EQ(2, m_pMesh->pData->polygonTree.nNumItems);
-    EXPECT_EQ(7, m_pMesh->pData->nNumPolygons);
+    EXPECT_EQ(8, m_pMesh->pData->nNumPolygons);
     m_pMesh->CachedLocalPolygons(*m_pCache, Around(KQ::Vec3(), 100.0f), nullptr);
     std::vector<int> cached = CachedMeshIndices();
     std::sort(cached.begin(), cached.end());
-    EXPECT_EQ((std::vector<int>{ 0, 6 }), cached);
+    EXPECT_EQ((std::vector<int>{ 0, 7 }), cached);
 
     // A line through the degenerate triangles' region meets only the real ones below.
     KQ::Collision hit;

@@ -2,6 +2,7 @@
 // builders, and a compound that was never initialised acting as an empty one.
 #include "kq/collision/CollisionObjectCapsule.h"
 #include "kq/collision/CollisionObjectCombo.h"
+#include "kq/collision/CollisionObjectConvex.h"
 #include "kq/collision/CollisionObjectCylinder.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
@@ -466,6 +467,28 @@ TEST_F(ComboTest, TheLineTestKeepsTheNearestHitOverAllParts)
     record.fIntersectingDepth = 1.0f;
     EXPECT_FALSE(combo.TestLineForCollision(Vec3(7, 0, 0), -KQ::k_v3UnitX, 10.0f, record));
     EXPECT_EQ(pFar, record.pCollisionObjectA);
+}
+
+// A line whose length is not positive hits no part. Taken backwards, a negative length hit the box by its time and
+// then let a sphere beyond it take the record by its smaller (more negative) depth, so the answer hung on the order
+// of the parts.
+TEST_F(ComboTest, ALineOfNoPositiveLengthHitsNoPart)
+{
+    KQ::CollisionObjectCombo& combo = *m_pCombo;
+    KQ::CollisionObjectConvex* pBox = KQ::CollisionObjectConvex::CreateNew();
+    pBox->InitialiseAsABox(1.0f, 1.0f, 1.0f);
+    AddAndRelease(combo, pBox);
+    AddAndRelease(combo, NewSphere(Vec3(-3, 0, 0), 1.0f));
+    KQ::Collision alone = KQTest::PresetMiss(-10.0f);
+    ASSERT_TRUE(pBox->TestLineForCollision(Vec3(2, 0, 0), KQ::k_v3UnitX, -10.0f, alone));
+    for (float length : { -10.0f, 0.0f, NAN })
+    {
+        SCOPED_TRACE(length);
+        KQ::Collision record = KQTest::PresetMiss(length);
+        EXPECT_FALSE(combo.TestLineForCollision(Vec3(2, 0, 0), KQ::k_v3UnitX, length, record));
+        EXPECT_EQ(nullptr, record.pCollisionObjectA);
+        EXPECT_EQ(1.0f, record.fTime);
+    }
 }
 
 // ---- builders ----------------------------------------------------------------------------------------------------

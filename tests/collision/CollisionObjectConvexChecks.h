@@ -4,6 +4,7 @@
 // record's planes hold every vertex and its edge normals point into their polygons; neighbours, edges and vertex
 // neighbour lists agree with the polygons' corners; and mass properties summed over tetrahedra in double precision.
 #pragma once
+#include "collision/ConvexHullChecks.h"
 #include "kq/collision/CollisionObjectConvex.h"
 #include <gtest/gtest.h>
 #include <math.h>
@@ -14,14 +15,24 @@
 
 namespace KQTest
 {
-// Everything the pair tests rely on, to within tolerance (a length).
-inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectConvex& shape, float tolerance)
+// Everything the pair tests rely on, to within tolerance (a length). With REFLEX_WHERE_TWO_FACES_MEET an edge that
+// touches a vertex only two polygons share may have its edge normal point out of the polygon: the point hull builder
+// leaves such corners bent a little either way, within its tolerance. With REFLEX_SHALLOW an edge shorter than the
+// tolerance may have any edge normal, or none when its corners coincide: its direction is the builder's rounding.
+inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectConvex& shape, float tolerance,
+                                                     ReflexCorners reflex = REFLEX_NONE)
 {
     const KQ::CollisionObjectConvex::Data* pData = shape.pData;
     if (!pData)
         return ::testing::AssertionFailure() << "no record";
     const KQ::CollisionObjectConvex::Data& data = *pData;
     const int vertices = data.GetNumVertices();
+    std::map<int, int> polygonsAtVertex;
+    for (int p = 0; p < data.GetNumPolygons(); ++p)
+    {
+        for (int k = 0; k < data.GetPolygonVertexCount(p); ++k)
+            ++polygonsAtVertex[data.GetPolygonVertex(p, k).nVertex];
+    }
     std::map<std::pair<int, int>, std::pair<int, int>> directed;   // (from, to) -> (polygon, corner)
     for (int p = 0; p < data.GetNumPolygons(); ++p)
     {
@@ -45,9 +56,13 @@ inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectCo
             const KQ::Vec3 from = data.av3Vertices[corner.nVertex];
             const KQ::Vec3 edge = data.av3Vertices[next] - from;
             const KQ::Vec3& n = corner.v3EdgeNormal;
+            if (reflex == REFLEX_SHALLOW && edge.GetMagnitude() <= tolerance && n.w == 0.0f)
+                continue;                           // rounding's direction, or none for corners that coincide
+            const bool bent =
+                reflex != REFLEX_NONE && (polygonsAtVertex[corner.nVertex] == 2 || polygonsAtVertex[next] == 2);
             if (fabsf(n.GetMagnitude() - 1.0f) > 1.0e-5f || fabsf(KQ::Dot(n, polygon.v3Normal)) > 1.0e-4f ||
-                fabsf(KQ::Dot(n, edge)) > 1.0e-4f * edge.GetMagnitude() || KQ::Dot(n, centroid - from) <= 0.0f ||
-                n.w != 0.0f)
+                fabsf(KQ::Dot(n, edge)) > 1.0e-4f * edge.GetMagnitude() ||
+                (KQ::Dot(n, centroid - from) <= 0.0f && !bent) || n.w != 0.0f)
                 return ::testing::AssertionFailure() << "polygon " << p << " edge normal " << k
                                                      << " is not the inward unit normal of its edge";
         }

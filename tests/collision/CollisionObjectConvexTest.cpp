@@ -181,7 +181,9 @@ TEST(CollisionObjectConvex, BoxBuildersPlaceTheCornersAndKeepTheFlagOnlyWithoutR
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(-1, -2, -3), sized.pData->av3Vertices[6], 0.0f));
 }
 
-// A box of no size, inside out or not finite is no box: the shape keeps what it had.
+// A box of no size, inside out or not finite is no box: the shape keeps what it had. So is a box with a face whose
+// normal single precision cannot find: a denormal side, whose edges' cross product squared underflows; sides whose
+// cross product squared overflows; a side lost to rounding far from the origin.
 TEST(CollisionObjectConvex, BoxesWithoutASizeAreRefused)
 {
     const float nan = nanf("");
@@ -193,6 +195,9 @@ TEST(CollisionObjectConvex, BoxesWithoutASizeAreRefused)
         KQ::AABB(Vec3(), Vec3(1.0f, 1.0f, nan)),
         KQ::AABB(Vec3(), Vec3(infinity, 1.0f, 1.0f)),
         KQ::AABB(Vec3(nan, 0.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f)),
+        KQ::AABB(Vec3(), Vec3(1.75f, 0.5f, 1.0e-40f)),
+        KQ::AABB(Vec3(), Vec3(1.0e10f, 1.0f, 1.0e9f)),
+        KQ::AABB(Vec3(0.0f, 0.0f, -3.2e38f), Vec3(1.0f, 1.0f, 0.04f)),
     };
     for (const KQ::AABB& box : boxes)
     {
@@ -217,6 +222,19 @@ TEST(CollisionObjectConvex, BoxesWithoutASizeAreRefused)
     KQ::Collision collision = KQTest::PresetMiss(4.0f);
     EXPECT_FALSE(shape.TestLineForCollision(Vec3(0, 2, 0), Vec3(0, -1, 0), 4.0f, collision));
     EXPECT_EQ(-1, shape.FindClosestVertexInDirection(Vec3(1, 0, 0)));
+}
+
+// Just inside those limits every face still gets a unit normal.
+TEST(CollisionObjectConvex, ThinAndVastBoxesKeepUnitNormals)
+{
+    for (const Vec3& half : { Vec3(2.0e-9f, 2.0e-9f, 1.0f), Vec3(5.0e8f, 1.0f, 5.0e8f) })
+    {
+        Convex shape;
+        shape.InitialiseAsABox(KQ::AABB(Vec3(), half));
+        ASSERT_NE(nullptr, shape.pData);
+        for (int p = 0; p < shape.pData->GetNumPolygons(); ++p)
+            EXPECT_NEAR(1.0f, shape.pData->GetPolygon(p).v3Normal.GetMagnitude(), 1.0e-6f) << "polygon " << p;
+    }
 }
 
 // The cases worked out by hand on the unit box.

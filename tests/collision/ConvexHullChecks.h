@@ -41,14 +41,28 @@ inline std::vector<KQ::Vec3> VerticesOf(const KQ::ConvexHull& hull)
 }
 
 // Newell's normal of a polygon: its area vector, pointing the way the corners turn counter-clockwise. Taken about
-// the first corner, so that a polygon far from the origin loses nothing to cancellation.
+// the first corner, so that a polygon far from the origin loses nothing to cancellation, and summed in double
+// precision, so that a sliver (an edge of 7 beside edges of 7e7) keeps its direction.
 inline KQ::Vec3 AreaVector(const std::vector<KQ::Vec3>& vertices, const std::vector<int>& corners)
 {
-    const KQ::Vec3 origin = vertices[corners[0]];
-    KQ::Vec3 sum;
+    const KQ::Vec3& origin = vertices[corners[0]];
+    double sum[3] = { 0.0, 0.0, 0.0 };
     for (size_t k = 0; k < corners.size(); ++k)
-        sum += KQ::Cross(vertices[corners[k]] - origin, vertices[corners[(k + 1) % corners.size()]] - origin);
-    return sum * 0.5f;
+    {
+        const KQ::Vec3& p = vertices[corners[k]];
+        const KQ::Vec3& q = vertices[corners[(k + 1) % corners.size()]];
+        double a[3], b[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            a[i] = static_cast<double>(p[i]) - static_cast<double>(origin[i]);
+            b[i] = static_cast<double>(q[i]) - static_cast<double>(origin[i]);
+        }
+        sum[0] += a[1] * b[2] - a[2] * b[1];
+        sum[1] += a[2] * b[0] - a[0] * b[2];
+        sum[2] += a[0] * b[1] - a[1] * b[0];
+    }
+    return KQ::Vec3(static_cast<float>(sum[0] * 0.5), static_cast<float>(sum[1] * 0.5),
+                    static_cast<float>(sum[2] * 0.5));
 }
 
 // Volume by the divergence theorem over the fan triangles of every face, about the first vertex.
@@ -66,11 +80,15 @@ inline float HullVolume(const std::vector<KQ::Vec3>& vertices, const std::vector
 }
 
 // Merging can take away the third face at a vertex; the two faces left there then border each other along two
-// edges, and one of them turns back at that vertex. Such corners are allowed where the build merges faces.
+// edges, and one of them turns back at that vertex. Such corners are allowed where the build merges faces. The
+// relaxation and the jitter can also leave two vertices far closer than the build's tolerance, and the short edge
+// between them points any way: REFLEX_SHALLOW allows besides any corner that dents in by no more than the
+// tolerance, measured from the chord between its neighbours.
 enum ReflexCorners
 {
     REFLEX_NONE,
-    REFLEX_WHERE_TWO_FACES_MEET
+    REFLEX_WHERE_TWO_FACES_MEET,
+    REFLEX_SHALLOW
 };
 
 // Everything a closed convex polyhedron with counter-clockwise faces must satisfy, to within tolerance (a length):
@@ -153,9 +171,10 @@ inline ::testing::AssertionResult IsClosedConvexHull(const KQ::ConvexHull& hull,
             const KQ::Vec3& c = vertices[corners[(k + 2) % corners.size()]];
             if (fabsf(KQ::Dot(normal, a) - d) > tolerance)
                 return ::testing::AssertionFailure() << "face " << f << " is not planar at corner " << k;
-            const bool allowed = reflex == REFLEX_WHERE_TWO_FACES_MEET &&
-                                 facesAtVertex[corners[(k + 1) % corners.size()]] == 2;
-            if (!allowed && KQ::Dot(KQ::Cross(b - a, c - b), normal) < -tolerance * (b - a).GetMagnitude())
+            const float turn = KQ::Dot(KQ::Cross(b - a, c - b), normal);
+            const bool allowed = (reflex != REFLEX_NONE && facesAtVertex[corners[(k + 1) % corners.size()]] == 2) ||
+                                 (reflex == REFLEX_SHALLOW && turn >= -tolerance * (c - a).GetMagnitude());
+            if (!allowed && turn < -tolerance * (b - a).GetMagnitude())
                 return ::testing::AssertionFailure() << "face " << f << " turns clockwise at corner " << k + 1;
         }
         for (int v : used)

@@ -419,6 +419,61 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
     }
 }
 
+// Flat clouds, doubled and jittered by later attempts. In the first (three of its points on one line through the
+// fourth's plane, the corner limit 14) a point came within the negative slack of both seed faces and saw every
+// face, and the attempt ended with no face at all and reported success: it is now retried with jitter. In the
+// second, with two more points, and the third, a cluster at the origin and two points 5e7 out with the corner
+// limit 3, new faces were slivers (two corners close together, far from the third) whose planes float
+// cancellation tilted, so that a used point lay 1.28 outside one, a quarter of the spread, or a vertex 4e7
+// outside: their planes are now taken from the short side. The builds give closed hulls holding every point.
+namespace
+{
+std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
+{
+    std::vector<Vec3> points(zeros, Vec3(0.0f, 0.0f, 0.0f));
+    points.insert(points.end(), more.begin(), more.end());
+    const Vec3 rest[] = { Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f),
+                          Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f),
+                          Vec3(0.0f, 0.0f, -1.40129846e-45f), Vec3(0.5625f, -1.4375f, -1.4375f),
+                          Vec3(-1.4375f, -1.4375f, -1.4375f), Vec3(-1.4375f, -1.4375f, -1.4375f),
+                          Vec3(0.5625f, 0.5625f, 0.5625f) };
+    points.insert(points.end(), std::begin(rest), std::end(rest));
+    return points;
+}
+} // namespace
+
+TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
+{
+    const float tiny = 1.17549435e-38f;
+    const float far = 53555504.0f;
+    const struct
+    {
+        const char* pName;
+        std::vector<Vec3> points;
+        int nLimit;
+    } cases[] = {
+        { "a point that sees every face", FlatCloudWithZeros(18, {}), 14 },
+        { "a new face with a used point above it",
+          FlatCloudWithZeros(16, { Vec3(3.9375f, 3.9375f, 3.9375f), Vec3(1.0f, 0.0f, 0.0f) }), 14 },
+        { "sliver triangles far out",
+          { Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, tiny), Vec3(tiny, tiny, -1.25f),
+            Vec3(-1.25f, -1.25f, -1.25f), Vec3(-1.25f, -1.25f, -1.25f), Vec3(-1.25f, -1.25f, -1.25f),
+            Vec3(-1.25f, -1.25f, tiny), Vec3(2.65080465e-31f, -1.25f, tiny), Vec3(tiny, far, far),
+            Vec3(far, far, far), Vec3(far, far, far) },
+          3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        KQ::ConvexHull hull;
+        ASSERT_TRUE(Build(hull, c.points, c.nLimit));
+        EXPECT_GE(hull.GetNumFaces(), 4);
+        EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(c.points), KQTest::REFLEX_SHALLOW));
+        for (const Vec3& p : c.points)
+            EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.025f * Spread(c.points));
+    }
+}
+
 // Jitter moves each coordinate by up to jitter times the spread, a fresh draw for each.
 TEST(ConvexHull, JitterMovesEveryCoordinateWithinItsAmount)
 {

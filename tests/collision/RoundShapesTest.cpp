@@ -316,7 +316,9 @@ TEST(RoundShapes, AShortCapsulesTransverseInertiaIgnoresItsEnds)
     EXPECT_NEAR(0.4f * 4.188787f + 0.5f * cylinderMass, inertia[2][2], 1.0e-5f);
 }
 
-// Coincident end points: the axis is taken as z, and every result is finite.
+// Coincident end points: the axis is taken as z, and every result is finite. The capsule is its sphere, with the
+// sphere's moment about every axis: the cylinder part's transverse moment alone would be 0, an inertia a body
+// cannot invert (a body of one such capsule got a NaN angular velocity in its first step).
 TEST(RoundShapes, CoincidentEndPointsGiveFiniteMassProperties)
 {
     const Vec3 point(1, 1, 1);
@@ -329,7 +331,8 @@ TEST(RoundShapes, CoincidentEndPointsGiveFiniteMassProperties)
     const float sphereMass = 4.188787f * 8.0f;
     EXPECT_FLOAT_EQ(sphereMass, mass);
     EXPECT_TRUE(KQTest::Vec3Near(point, centre, 0.0f));
-    EXPECT_TRUE(KQTest::Mat33Near(AxialInertia(KQ::k_v3UnitZ, 0.0f, 0.4f * sphereMass * 4.0f), inertia, 1.0e-4f));
+    EXPECT_TRUE(KQTest::Mat33Near(AxialInertia(KQ::k_v3UnitZ, 0.4f * sphereMass * 4.0f, 0.4f * sphereMass * 4.0f),
+                                  inertia, 1.0e-4f));
 
     KQ::CollisionObjectCylinder cylinder;
     cylinder.Initialise(point, point, 2.0f);

@@ -64,6 +64,28 @@ TEST(Bounds, BoxesAddByTheirCorners)
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(2.25f, 3, 1), box.m_v3HalfExtent, 0.0f));
 }
 
+// Corners an ulp apart far from the origin are held at once, and an inside-out box whose half extent overflows to
+// minus infinity (two spheres of radius -2.85e38) comes back as it is; widening it an ulp at a time never ended.
+TEST(Bounds, FarCornersAndInsideOutBoxesEndAtOnce)
+{
+    const float far = 1.0e30f;
+    KQ::Bounds near(Vec3(far, -far, far));
+    near.Add(Vec3(std::nextafter(far, HUGE_VALF), std::nextafter(-far, -HUGE_VALF), far));
+    const KQ::AABB box = near.GetBox();
+    EXPECT_TRUE(Holds(box, near.m_v3Low));
+    EXPECT_TRUE(Holds(box, near.m_v3High));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LE(box.m_v3HalfExtent[i], std::nextafter(far, HUGE_VALF) - far) << i;
+
+    KQ::Bounds insideOut(KQ::AABB(Vec3(0, 0, 1), Vec3(-2.85e38f, -2.85e38f, -1)));
+    insideOut.Add(KQ::AABB(Vec3(0, 0, 1), Vec3(-2.85e38f, -2.85e38f, -1)));
+    const KQ::AABB out = insideOut.GetBox();
+    EXPECT_EQ(-HUGE_VALF, out.m_v3HalfExtent.x);
+    EXPECT_EQ(-HUGE_VALF, out.m_v3HalfExtent.y);
+    EXPECT_EQ(-1.0f, out.m_v3HalfExtent.z);
+    EXPECT_EQ(1.0f, out.m_v3Centre.z);
+}
+
 // As with fminf and fmaxf, a coordinate that is not a number is passed over, first, in the middle or last alike.
 TEST(Bounds, ACoordinateThatIsNotANumberIsPassedOverWhereverItStands)
 {

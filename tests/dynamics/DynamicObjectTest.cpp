@@ -5,6 +5,7 @@
 #include "kq/collision/CollisionObjectCombo.h"
 #include "kq/collision/CollisionObjectLineList.h"
 #include "kq/collision/CollisionObjectSphere.h"
+#include "kq/maths/EulerAngles.h"
 #include "dynamics/BodyTestSupport.h"
 #include "support/Held.h"
 #include "support/Near.h"
@@ -348,6 +349,91 @@ TEST(DynamicObjectMass, ZeroMassesLeaveFiniteTensors)
     EXPECT_EQ(1.0e-9f, body->m_fMass);
     EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseBodyInertia));
     EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseWorldInertia));
+}
+
+// A shape whose mass properties overflow single precision is refused by every operation that gives a body a shape:
+// a cylinder of radius 1e30 weighs infinity, a sphere of radius 1e12 a finite mass of infinite inertia, and a NaN
+// radius weighs NaN. (A body of that cylinder got contacts 1e30 from its centre and a NaN frame in its first step.)
+TEST(DynamicObjectMass, ShapesBeyondSinglePrecisionAreRefused)
+{
+    Held<DynamicObject> fresh(DynamicObject::CreateNew());
+    fresh->InitialiseAsACylinder(KQ::Vec3(), KQ::Vec3(-1.0f, 0.0f, 0.0f), 1.0e30f);
+    EXPECT_EQ(nullptr, fresh->m_pCollisionObject);
+    EXPECT_EQ(0u, fresh->m_nFlags);
+
+    Held<DynamicObject> body(DynamicObject::CreateNew());
+    body->InitialiseAsABox(k_box);
+    const KQ::CollisionObject* pBox = body->m_pCollisionObject;
+    body->SetCenterOffset(KQ::Vec3(0.5f, 0.0f, 0.0f));
+    body->ReinitCollisionAsACylinder(KQ::Vec3(), KQ::Vec3(0.0f, 0.0f, 2.0f), 1.0e30f, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(), 1.0e12f, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(), NAN, 7);
+    Held<KQ::CollisionObjectCombo> vast(KQ::CollisionObjectCombo::CreateNew());
+    vast->InitialiseAsASphere(KQ::Vec3(), 1.0e20f);
+    body->SetCollisionObject(vast.Get(), 7);
+    body->Initialise(vast.Get());
+    EXPECT_EQ(1, vast->m_nRefCount);
+    EXPECT_EQ(pBox, body->m_pCollisionObject);
+    EXPECT_EQ(k_fBoxMass, body->m_fMass);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0.5f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+
+    // A sphere of radius 1e6 still weighs within floats: taken, at the largest mass.
+    body->ReinitCollisionAsASphere(KQ::Vec3(), 1.0e6f, 7);
+    EXPECT_NE(pBox, body->m_pCollisionObject);
+    EXPECT_EQ(1.0e9f, body->m_fMass);
+    EXPECT_TRUE(IsFiniteMat33(body->m_m33InverseWorldInertia));
+}
+
+// A host that makes a part of the body's compound vast and then says so keeps a finite centre offset: the
+// compound's centre is then infinity over infinity.
+TEST(DynamicObjectMass, APartMadeTooHeavyForFloatsKeepsTheCentreOffset)
+{
+    KQ::CollisionObjectSphere* pSphere = KQ::CollisionObjectSphere::CreateNew();
+    pSphere->Initialise(KQ::Vec3(1.0f, 0.0f, 0.0f), 1.0f);
+    Held<KQ::CollisionObjectCombo> combo(KQ::CollisionObjectCombo::CreateNew());
+    combo->Initialise();
+    combo->AddCollisionObject(pSphere);
+    Held<DynamicObject> body(DynamicObject::CreateNew());
+    body->Initialise(combo.Get());
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+    pSphere->Initialise(KQ::Vec3(1.0f, 0.0f, 0.0f), 1.0e30f);
+    pSphere->Release();
+    body->SetCollisionObjectChanged(7);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+}
+
+// The cofactor inverse divides by a product of three moments, which underflows for a sphere of radius 1 mm and
+// overflows for a box of two kilometres; both bodies get the true inverse in body and world space. A capsule far
+// shorter than it is wide has an inertia single precision cannot invert: it leaves the inertia as it was.
+TEST(DynamicObjectMass, SmallAndVastBodiesInvertTheirInertia)
+{
+    const KQ::Mat33 turn = KQ::EulerAngles(0.3f, -0.2f, 0.6f).GetAsMat33();
+    for (float radius : { 0.001f, 0.0001f })
+    {
+        SCOPED_TRACE(radius);
+        Held<DynamicObject> sphere(DynamicObject::CreateNew());
+        sphere->InitialiseAsASphere(KQ::Vec3(), radius);
+        sphere->SetFrame(KQ::MFrame(turn, KQ::Vec3()));
+        const float moment = sphere->m_m33BodyInertia[0][0];
+        ASSERT_GT(moment, 0.0f);
+        EXPECT_NEAR(1.0f / moment, sphere->m_m33InverseBodyInertia[1][1], 1.0e-5f / moment);
+        EXPECT_NEAR(1.0f / moment, sphere->m_m33InverseWorldInertia[2][2], 1.0e-4f / moment);
+        EXPECT_NEAR(0.0f, sphere->m_m33InverseWorldInertia[0][1], 1.0e-4f / moment);
+    }
+    Held<DynamicObject> box(DynamicObject::CreateNew());
+    box->InitialiseAsABox(KQ::AABB(KQ::Vec3(), KQ::Vec3(1000.0f, 1000.0f, 1000.0f)));
+    box->SetFrame(KQ::MFrame(turn, KQ::Vec3()));
+    EXPECT_EQ(1.0e9f, box->m_fMass);
+    const float moment = box->m_m33BodyInertia[0][0];
+    EXPECT_NEAR(1.0e9f * 8.0e6f / 12.0f, moment, 1.0e-5f * moment);
+    EXPECT_NEAR(1.0f / moment, box->m_m33InverseBodyInertia[0][0], 1.0e-5f / moment);
+    EXPECT_NEAR(1.0f / moment, box->m_m33InverseWorldInertia[1][1], 1.0e-4f / moment);
+
+    Held<DynamicObject> capsule(DynamicObject::CreateNew());
+    capsule->InitialiseAsACapsule(KQ::Vec3(), KQ::Vec3(1.0e-20f, 0.0f, 0.0f), 0.1f);
+    EXPECT_TRUE(IsFiniteMat33(capsule->m_m33InverseBodyInertia));
+    EXPECT_TRUE(IsFiniteMat33(capsule->m_m33InverseWorldInertia));
+    EXPECT_TRUE(KQTest::Mat33Near(capsule->m_m33BodyInertia.GetInverse(), capsule->m_m33InverseBodyInertia, 0.0f));
 }
 
 TEST(DynamicObjectMass, ANonFiniteMassChangesNothing)

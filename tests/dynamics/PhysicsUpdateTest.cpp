@@ -11,6 +11,7 @@
 #include "maths/Construct.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -205,8 +206,8 @@ TEST_F(Step, RunsItsPhasesInOrderWithThePassMarker)
     EXPECT_EQ(-1, m_scene->m_pGlobals->m_nPass);
 }
 
-// Steps that are not positive finite numbers only count, and so do steps too long for the fastest body's move to be
-// a float; the counter wraps from its largest value and the step goes on.
+// Steps that are not positive numbers of at most 1e6 seconds only count (a step of 4e37 s overflowed every
+// prediction); the counter wraps from its largest value and the step goes on.
 TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
 {
     m_scene.AddMesh(Scene::GroundMesh(20, 4));
@@ -216,10 +217,10 @@ TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
     const uint64_t before = m_scene.Hash();
     const unsigned int frames = m_scene->m_nFrameCounter;
     EventLog::s_events.clear();
-    const float bad[] = { 0.0f, -1.0f, NAN, INFINITY, -INFINITY, 3.5e35f, FLT_MAX };
+    const float bad[] = { 0.0f, -1.0f, NAN, INFINITY, -INFINITY, 1.0000001e6f, 4.32e37f, FLT_MAX };
     for (float dt : bad)
         m_scene->Update(dt);
-    EXPECT_EQ(frames + 7u, m_scene->m_nFrameCounter);
+    EXPECT_EQ(frames + 8u, m_scene->m_nFrameCounter);
     EXPECT_EQ(before, m_scene.Hash());
     EXPECT_TRUE(EventLog::s_events.empty());
     EXPECT_TRUE(std::isfinite(pBall->m_frame.m_v3Translation.y));
@@ -227,6 +228,27 @@ TEST_F(Step, ABadStepOnlyCountsAndTheCounterWraps)
     m_scene->Update(1.0f / 60.0f);
     EXPECT_EQ(0u, m_scene->m_nFrameCounter);
     EXPECT_NE(before, m_scene.Hash());
+}
+
+// The longest step is taken, and leaves a falling, turning body finite (it leaves the world box and rests).
+TEST_F(Step, TheLongestStepLeavesTheBodiesFinite)
+{
+    m_scene.AddMesh(Scene::GroundMesh(20, 4));
+    ProbeBody* pBall = Probe(Vec3(0, 2, 0));
+    pBall->m_v3LinearVelocity = Vec3(1000, 0, 0);
+    pBall->m_v3AngularVelocity = Vec3(0, 50, 0);
+    const unsigned int frames = m_scene->m_nFrameCounter;
+    for (int step = 0; step < 3; ++step)
+    {
+        m_scene->Update(1.0e6f);
+        EXPECT_TRUE(std::isfinite(pBall->m_frame.m_v3Translation.GetMagnitude())) << step;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(std::isfinite(pBall->m_frame.m_m33Rotation[row].GetMagnitude())) << step;
+        EXPECT_TRUE(std::isfinite(pBall->m_v3LinearVelocity.GetMagnitude())) << step;
+        EXPECT_TRUE(std::isfinite(pBall->m_v3AngularVelocity.GetMagnitude())) << step;
+    }
+    EXPECT_EQ(frames + 3u, m_scene->m_nFrameCounter);
+    EXPECT_FALSE(EventLog::Of('r').empty());
 }
 
 // A body whose box centre has left the world box at the end of a step stops in the next, with its resting callback

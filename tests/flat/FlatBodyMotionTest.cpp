@@ -148,6 +148,31 @@ TEST(FlatBodyMotion, VelocitySettersDoNotWakeTheBody)
     EXPECT_EQ(flags, body.m_nFlags);
 }
 
+// A velocity with an infinite or NaN component is refused by all four setters: the body keeps the velocity it had,
+// which a step would otherwise carry into its frame (a sphere set falling at -infinity left the world's numbers).
+TEST(FlatBodyMotion, VelocitySettersRefuseWhatIsNotFinite)
+{
+    const float infinity = HUGE_VALF, nan = nanf("");
+    const Vec3 bad[] = { Vec3(0.0f, -infinity, 0.0f), Vec3(infinity, 1.0f, 1.0f), Vec3(1.0f, 1.0f, nan),
+                         Vec3(nan, nan, nan) };
+    DynamicObject body;
+    body.InitialiseAsABox(KQ::AABB(Vec3(), Vec3(1, 1, 1)));
+    const Vec3 linear(1.0f, 2.0f, 3.0f), angular(-1.0f, -2.0f, -3.0f);
+    body.m_v3LinearVelocity = linear;
+    body.m_v3AngularVelocity = angular;
+    for (const Vec3& v : bad)
+    {
+        DynamicObjectSetLinearVelocity(&body, v.x, v.y, v.z);
+        DynamicObjectSetAngularVelocity(&body, v.x, v.y, v.z);
+        DynamicObjectV3SetLinearVelocity(&body, &v);
+        DynamicObjectV3SetAngularVelocity(&body, &v);
+        EXPECT_TRUE(SameBits(linear, body.m_v3LinearVelocity)) << v.x << " " << v.y << " " << v.z;
+        EXPECT_TRUE(SameBits(angular, body.m_v3AngularVelocity)) << v.x << " " << v.y << " " << v.z;
+    }
+    DynamicObjectSetLinearVelocity(nullptr, 1.0f, 2.0f, 3.0f);
+    DynamicObjectV3SetAngularVelocity(nullptr, nullptr);
+}
+
 // Only a body in the moving list that is neither movement-disabled nor of infinite mass takes the in-line impulses.
 TEST(FlatBodyMotion, TheInLineImpulsesActOnlyOnAFreeMovingBody)
 {

@@ -6,10 +6,11 @@
  * vectors, matrices, frames and boxes passed by pointer), the registers hold their load values (zero, the world and
  * the slots null, gCOLLISION a cleared record, the wheel register its defaults), shapes, bodies, joints, static
  * objects and car templates built, combined and released through their handles, and a world created, given a box
- * body, queried with a ray and a box query calling back into C, and destroyed.
+ * body, queried with a ray and a box query calling back into C, and destroyed; then the whole scene of
+ * FlatDlopenScene.c, which ends with the memory manager's outstanding count back at its value before the first call.
  *   kqflat_dlopen_host <path of libkqphysics.so or libkqphysics32.so>
  */
-#include "kq/kqflat.h"
+#include "flat/FlatDlopenHost.h"
 #include <dlfcn.h>
 #include <float.h>
 #include <limits.h>
@@ -21,7 +22,7 @@
 static int s_nChecks = 0;
 static int s_nFailures = 0;
 
-static void Check(int passed, const char* what, int line)
+void Check(int passed, const char* what, int line)
 {
     ++s_nChecks;
     if (!passed)
@@ -31,12 +32,9 @@ static void Check(int passed, const char* what, int line)
     }
 }
 
-#define CHECK(condition) Check((condition) != 0, #condition, __LINE__)
-
 static void* s_pLibrary = NULL;
 
-/* A name that does not resolve ends the run: there is nothing to call. */
-static void* Find(const char* name)
+void* Find(const char* name)
 {
     void* address = dlsym(s_pLibrary, name);
     if (address == NULL)
@@ -46,9 +44,6 @@ static void* Find(const char* name)
     }
     return address;
 }
-
-/* A pointer to the exported function, typed as the header declares it. */
-#define FLAT(name) ((__typeof__(&name))Find(#name))
 
 static KQVec3 Vector(float x, float y, float z, float w)
 {
@@ -440,6 +435,7 @@ static void CheckWorld(void)
 
 int main(int argc, char** argv)
 {
+    int outstanding;
     if (argc != 2)
     {
         fprintf(stderr, "usage: %s <library>\n", argv[0]);
@@ -451,6 +447,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "dlopen: %s\n", dlerror());
         return 1;
     }
+    outstanding = OutstandingBlocks();                      /* before any flat call */
     CheckRegistersAreZero();                                /* first, before any call could write them */
     CheckWorldRegistersAtLoad();
     CheckScalars();
@@ -463,6 +460,7 @@ int main(int argc, char** argv)
     CheckStaticObjectsAndTemplates();
     CHECK(IsAllZero(Find("gF16"), 16 * sizeof(float)));     /* no OpenGL matrix was asked for */
     CheckWorld();
+    CheckWholeScene(outstanding);
     dlclose(s_pLibrary);
     printf("%s: %d checks, %d failed\n", argv[1], s_nChecks, s_nFailures);
     return s_nFailures == 0 ? 0 : 1;

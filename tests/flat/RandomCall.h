@@ -14,19 +14,6 @@
 
 namespace FlatRandom
 {
-// ---- Stand-ins for flat functions still to come --------------------------------------------------------------------
-// The tank and template-body functions as the flat vehicle family will have them, through the classes until then.
-typedef void (*KQDynamicObjectTemplateUpdateCallBack)(KQDynamicObjectTemplate* body, float dt);
-KQDynamicObjectTank* DynamicObjectTankCreateNew();
-void DynamicObjectTankRelease(KQDynamicObjectTank** handle);
-void DynamicObjectTankInitialise(KQDynamicObjectTank* tank);
-void DynamicObjectTankClearControls(KQDynamicObjectTank* tank);
-void DynamicObjectTankUpdateControls(KQDynamicObjectTank* tank, float a, float b);
-KQDynamicObjectTemplate* DynamicObjectTemplateCreateNew();
-void DynamicObjectTemplateRelease(KQDynamicObjectTemplate** handle);
-void DynamicObjectTemplateInitialise(KQDynamicObjectTemplate* body, KQCollisionObjectCombo* shape,
-                                     KQDynamicObjectTemplateUpdateCallBack fn);
-
 // ---- The host callbacks the program installs, or null -------------------------------------------------------------
 KQDynamicVsDynamicCollisionTestCallBack DrawPairTestCallBack(Program& p);
 KQPreProcessCollisionCallBack DrawPreProcessCallBack(Program& p);

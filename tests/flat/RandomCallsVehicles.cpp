@@ -1,60 +1,11 @@
 // RandomCallsVehicles.cpp
 //
 // The random program's vehicle family: car templates and the wheel description register, cars and their wheels,
-// tanks and template bodies, on the vehicles the scene built and on new ones. The tank and template-body functions
-// are stand-ins through their classes, under the flat names and forms, until the flat vehicle family has them.
+// tanks and template bodies, on the vehicles the scene built and on new ones.
 #include "flat/RandomCall.h"
-#include "flat/FlatHandleRules.h"
-#include "kq/vehicles/DynamicObjectTank.h"
-#include "kq/vehicles/DynamicObjectTemplate.h"
 
 namespace FlatRandom
 {
-KQDynamicObjectTank* DynamicObjectTankCreateNew()
-{
-    return KQ::DynamicObjectTank::CreateNew();
-}
-
-void DynamicObjectTankRelease(KQDynamicObjectTank** handle)
-{
-    KQ::Flat::ReleaseHandle(handle);
-}
-
-void DynamicObjectTankInitialise(KQDynamicObjectTank* tank)
-{
-    if (tank != nullptr && !tank->m_bInWorld)
-        tank->Initialise();
-}
-
-void DynamicObjectTankClearControls(KQDynamicObjectTank* tank)
-{
-    if (tank != nullptr)
-        tank->ClearControls();
-}
-
-void DynamicObjectTankUpdateControls(KQDynamicObjectTank* tank, float a, float b)
-{
-    if (tank != nullptr)
-        tank->UpdateControls(a, b);
-}
-
-KQDynamicObjectTemplate* DynamicObjectTemplateCreateNew()
-{
-    return KQ::DynamicObjectTemplate::CreateNew();
-}
-
-void DynamicObjectTemplateRelease(KQDynamicObjectTemplate** handle)
-{
-    KQ::Flat::ReleaseHandle(handle);
-}
-
-void DynamicObjectTemplateInitialise(KQDynamicObjectTemplate* body, KQCollisionObjectCombo* shape,
-                                     KQDynamicObjectTemplateUpdateCallBack fn)
-{
-    if (body != nullptr && !body->m_bInWorld)
-        body->Initialise(shape, fn);
-}
-
 namespace
 {
 const Call k_vehiclesCalls[] = {
@@ -62,9 +13,6 @@ const Call k_vehiclesCalls[] = {
     KQR_CREATE(DynamicObjectCarCreateNew, m_cars, DynamicObjectCarRelease),
     KQR_CREATE(DynamicObjectTankCreateNew, m_tanks, DynamicObjectTankRelease),
     KQR_CREATE(DynamicObjectTemplateCreateNew, m_templateBodies, DynamicObjectTemplateRelease),
-    KQR_CALL(DynamicObjectTankRelease), KQR_CALL(DynamicObjectTankInitialise), KQR_CALL(DynamicObjectTankClearControls),
-    KQR_CALL_W(DynamicObjectTankUpdateControls, 4), KQR_CALL(DynamicObjectTemplateRelease),
-    KQR_CALL_W(DynamicObjectTemplateInitialise, 2),
     KQR_CALL(CarTemplateRelease), KQR_CALL(CarTemplateBeginInitialise), KQR_CALL(CarTemplateEndInitialise),
     KQR_CALL(CarTemplateAddCollisionObjectConvex), KQR_CALL(CarTemplateAddCollisionObjectCylinder),
     KQR_CALL(CarTemplateAddCollisionObjectCapsule), KQR_CALL(CarTemplateAddCollisionObjectSphere),
@@ -120,7 +68,10 @@ const Call k_vehiclesCalls[] = {
     KQR_CALL(DynamicObjectCarWheelGetSteeringFlag), KQR_CALL(DynamicObjectCarWheelSetDrivingFlag),
     KQR_CALL(DynamicObjectCarWheelGetDrivingFlag), KQR_CALL(DynamicObjectCarWheelSetHandBrakeFlag),
     KQR_CALL(DynamicObjectCarWheelGetHandBrakeFlag), KQR_CALL(DynamicObjectCarWheelGetCollisionFlag),
-    KQR_CALL(DynamicObjectCarWheelGetCollisionAttribute),
+    KQR_CALL(DynamicObjectCarWheelGetCollisionAttribute), KQR_CALL(DynamicObjectTankRelease),
+    KQR_CALL(DynamicObjectTankInitialise), KQR_CALL(DynamicObjectTankClearControls),
+    KQR_CALL_W(DynamicObjectTankUpdateControls, 4), KQR_CALL(DynamicObjectTemplateRelease),
+    KQR_CALL_W(DynamicObjectTemplateInitialise, 2),
 };
 } // namespace
 

@@ -31,6 +31,7 @@ kq_add_test_program(kqtests_flat
     tests/flat/FlatShapeHandlesTest.cpp
     tests/flat/FlatStaticObjectTest.cpp
     tests/flat/FlatSurfaceAttributesTest.cpp
+    tests/flat/FlatTankAndTemplateBodyTest.cpp
     tests/flat/FlatVec3Test.cpp
 )
 
@@ -52,9 +53,12 @@ add_test(NAME FlatNames.MatchTheListAndTheHeaders
                  ${CMAKE_SOURCE_DIR}/tests/flat/FlatNames.txt ${CMAKE_SOURCE_DIR}/include/kq/kqflat.h
                  ${KQ_FLAT_FAMILY_HEADERS})
 
-# A host in C that does not link the library: it loads this build's deliverable by name and calls through dlsym.
-add_executable(kqflat_dlopen_host tests/flat/FlatDlopenHost.c)
-target_include_directories(kqflat_dlopen_host PRIVATE include)
+# A host in C that does not link the library: it loads this build's deliverable by name and calls through dlsym,
+# then drives a whole scene. It exports its own glMultMatrixf (-rdynamic), which the x86-64 library's OpenGL calls
+# resolve to and the i386 library never calls.
+add_executable(kqflat_dlopen_host tests/flat/FlatDlopenHost.c tests/flat/FlatDlopenScene.c)
+target_include_directories(kqflat_dlopen_host PRIVATE include tests)
+target_link_options(kqflat_dlopen_host PRIVATE -rdynamic)
 target_compile_options(kqflat_dlopen_host PRIVATE -ffp-contract=off)
 target_link_libraries(kqflat_dlopen_host PRIVATE kqwarnings m ${CMAKE_DL_LIBS})
 add_dependencies(kqflat_dlopen_host ${KQ_LIBRARY})

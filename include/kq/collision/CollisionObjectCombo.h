@@ -58,7 +58,7 @@ public:
 
     const AABB& GetAABB() const override;           // aabbParts
     // Every part's line test in list order on the same record: the nearest hit over all parts, the first part
-    // winning among equally near ones.
+    // winning among equally near ones. A line whose length is not positive hits no part.
     bool TestLineForCollision(const Vec3& start, const Vec3& unitDirection, float length,
                               Collision& collision) const override;
 

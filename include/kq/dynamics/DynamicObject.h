@@ -113,10 +113,12 @@ public:
     // user group, frame stamp -1, the next object number, REST_CANDIDATE added to the flags.
     void InitialiseCommon();
     // A body on the compound, holding one reference on it; a shape held from before is given back. A null
-    // compound is refused: nothing changes.
+    // compound, or one whose mass, centre or inertia at the body's density is not finite (its sizes overflow single
+    // precision), is refused: nothing changes.
     void Initialise(CollisionObjectCombo* pCombo);
     // A body on a new compound of one part that the body alone holds; a part that cannot be made leaves the body
-    // on an empty compound (a shape without mass or volume), and a compound that cannot be made changes nothing.
+    // on an empty compound (a shape without mass or volume), and a compound that cannot be made or is refused as
+    // above changes nothing.
     void InitialiseAsABox(const AABB& box);
     void InitialiseAsAnOrientedBox(const AABB& box, const MFrame& frame);
     void InitialiseAsACapsule(const Vec3& pointA, const Vec3& pointB, float radius);
@@ -129,9 +131,11 @@ public:
     // The world's fixed body: no shape, movement and collision disabled, infinite mass.
     void InitialiseAsWorldObject();
 
-    // Replaces the shape (a null compound is refused), then SetCollisionObjectChanged(what).
+    // Replaces the shape (a null compound is refused, and one refused as by Initialise), then
+    // SetCollisionObjectChanged(what).
     void SetCollisionObject(CollisionObjectCombo* pCombo, int what);
-    // Each replaces the shape by a new compound of one part, then SetCollisionObjectChanged(what).
+    // Each replaces the shape by a new compound of one part, then SetCollisionObjectChanged(what); a compound
+    // refused as by Initialise changes nothing.
     void ReinitCollisionAsABox(const AABB& box, int what);
     void ReinitCollisionAsAnOrientedBox(const AABB& box, const MFrame& frame, int what);
     void ReinitCollisionAsACapsule(const Vec3& pointA, const Vec3& pointB, float radius, int what);
@@ -220,8 +224,10 @@ public:
 
     static constexpr float k_fMaxAngularSpeed = 50.0f;         // rad/s
     static constexpr float k_fMaxLinearSpeed = 1000.0f;
-    // The longest step a body moves in, s: at the largest speed a longer one would carry it past the largest float.
-    static constexpr float k_fLongestStep = 3.4028235e38f / k_fMaxLinearSpeed;
+    // The longest step a body moves in, and the world steps, 11.6 days: in it a body at the speed limit travels
+    // 1e9, and dt squared times the largest mass and an ordinary gravity stays far inside single precision. A step
+    // of 4e37 s overflowed every prediction.
+    static constexpr float k_fLongestStep = 1.0e6f;
     static constexpr float k_fAngularDamping = 0.998f;         // per prediction
     static constexpr float k_fMinAngularSpeed = 1.0e-5f;       // rad/s; slower turns leave the rotation alone
     static constexpr float k_fMovementGain = 50.0f;

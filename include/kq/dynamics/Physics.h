@@ -509,8 +509,8 @@ public:
     };
 
     // One step of dt seconds. The frame counter always counts (OnFrameCounterWrap when it wraps to 0); a dt that is
-    // not a positive finite number, a world without its globals or without a group manager does nothing more. A
-    // step asked for from inside a busy world does nothing at all.
+    // not a positive number of at most 1e6 seconds, a world without its globals or without a group manager does
+    // nothing more. A step asked for from inside a busy world does nothing at all.
     void Update(float dt);
     // Every moving body, in list order: put at rest when asked to or outside the world box, else advanced.
     void PreUpdateObjects(float dt);

@@ -5,7 +5,7 @@
  * changes nothing and reports zero). A host builds a car template in these steps: create it and begin its
  * initialisation; add body parts; describe each wheel in gCarTemplateWheel and add it; end the initialisation,
  * which adds one suspension line per wheel. A car copies what it needs from the template when it is initialised,
- * so a later change to the template does not reach an existing car.
+ * so a later change to the template does not reach an existing car. Tanks and template bodies close the file.
  */
 #pragma once
 #include "kq/flat/FlatHandles.h"
@@ -186,3 +186,29 @@ KQ_FLAT_API void DynamicObjectCarWheelSetHandBrakeFlag(KQDynamicObjectCar* car, 
 KQ_FLAT_API int DynamicObjectCarWheelGetHandBrakeFlag(KQDynamicObjectCar* car, int i);
 KQ_FLAT_API int DynamicObjectCarWheelGetCollisionFlag(KQDynamicObjectCar* car, int i);
 KQ_FLAT_API int DynamicObjectCarWheelGetCollisionAttribute(KQDynamicObjectCar* car, int i);
+
+/* ---- Tanks -------------------------------------------------------------------------------------------------------
+ * A tank is a body with a fixed shape: a box hull of half extent (1.3, 0.5, 2.2) and ten probe lines, five under
+ * each track (track A under x = -1.2, track B under x = +1.2), driven along its +z axis. Initialise builds that body
+ * under the rule of the body initialisers (a tank a world holds is left as it is, a tank holding a shape is
+ * finalised first) and sets both inputs and track speeds to 0. UpdateControls stores the two track inputs (a value
+ * that is not finite as 0); ClearControls sets both to 0 and keeps the track speeds. A resting tank is not woken. */
+KQ_FLAT_API KQDynamicObjectTank* DynamicObjectTankCreateNew(void);
+KQ_FLAT_API void DynamicObjectTankRelease(KQDynamicObjectTank** handle);
+KQ_FLAT_API void DynamicObjectTankInitialise(KQDynamicObjectTank* tank);
+KQ_FLAT_API void DynamicObjectTankClearControls(KQDynamicObjectTank* tank);
+KQ_FLAT_API void DynamicObjectTankUpdateControls(KQDynamicObjectTank* tank, float inputA, float inputB);
+
+/* ---- Template bodies ---------------------------------------------------------------------------------------------
+ * A body whose whole step is the host's callback: each step the world calls it once with the body and the step's
+ * length, inside the step (bodies added or removed there are added or removed when the step ends), and does nothing
+ * else for the body's update: gravity and the prediction of the next frame are the callback's. Without a callback
+ * the body keeps the velocities it has. Initialise gives the body the compound and the callback (null for none)
+ * under the rule of the body initialisers: a body a world holds is left as it is, a body holding a shape is
+ * finalised first; a null compound changes nothing. */
+typedef void (*KQDynamicObjectTemplateUpdateCallBack)(KQDynamicObjectTemplate* body, float dt);
+
+KQ_FLAT_API KQDynamicObjectTemplate* DynamicObjectTemplateCreateNew(void);
+KQ_FLAT_API void DynamicObjectTemplateRelease(KQDynamicObjectTemplate** handle);
+KQ_FLAT_API void DynamicObjectTemplateInitialise(KQDynamicObjectTemplate* body, KQCollisionObjectCombo* shape,
+                                                 KQDynamicObjectTemplateUpdateCallBack callBack);

@@ -120,11 +120,11 @@ KQ_FLAT_API int PhysicsIsMovementPropagationEnabled(void);
 KQ_FLAT_API void PhysicsSetupSimulation(int n);
 
 /* ---- Step, objects and queries ---------------------------------------------------------------------------------
- * PhysicsUpdate steps the world by dt seconds; a dt that is not a positive finite number moves nothing, and a
- * call from a callback, while the world is busy, does nothing at all. The world takes its own reference on each
- * object added and gives it back on removal. PhysicsAddStaticGround builds a square of half side s at height 0
- * around the origin, facing up (for s < 0, the larger of the world box's half extents along x and z, the box first
- * copied into gAABB), adds it and returns it: the host owns that reference and gives it back with
+ * PhysicsUpdate steps the world by dt seconds; a dt that is not a positive number of at most 1e6 seconds moves
+ * nothing, and a call from a callback, while the world is busy, does nothing at all. The world takes its own
+ * reference on each object added and gives it back on removal. PhysicsAddStaticGround builds a square of half side
+ * s at height 0 around the origin, facing up (for s < 0, the larger of the world box's half extents along x and z,
+ * the box first copied into gAABB), adds it and returns it: the host owns that reference and gives it back with
  * StaticObjectRelease. It returns null, adding and keeping nothing, when a block is refused. */
 KQ_FLAT_API void PhysicsUpdate(float dt);
 KQ_FLAT_API void PhysicsRender(void);             /* draws nothing */
