@@ -19,14 +19,18 @@ void Physics::PostProcessCollisions()
     if (m_pCollisionGroupMgr)
     {
         PostProcessGroupContacts();
-        // The pairs left outside groups, those of ghosts among them: reported, never examined for joints.
+        // The pairs left outside groups, those of ghosts among them: reported, never examined for joints. The
+        // callback is read again for every contact, as for the groups': a callback may set another, or none.
         if (m_pPostProcessCollisionCallBack)
         {
             for (DynamicObjectPairRecord* pPair = m_pCollisionGroupMgr->m_processedPairList.m_pHead; pPair;
                  pPair = pPair->m_pNext)
             {
                 for (CollisionRecord* pRecord = pPair->m_data.m_pCollisionList; pRecord; pRecord = pRecord->m_pNext)
-                    m_pPostProcessCollisionCallBack(pRecord->m_data);
+                {
+                    if (m_pPostProcessCollisionCallBack)
+                        m_pPostProcessCollisionCallBack(pRecord->m_data);
+                }
             }
         }
     }

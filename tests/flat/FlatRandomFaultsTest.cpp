@@ -315,6 +315,15 @@ const FaultCase k_faults[] = {
     { "an impulse of 1e30 on the car", [](FaultWorld& w) {
           DynamicObjectApplyImpulse(w.m_pCar, 1.15f, -1.2e-38f, -1.0e30f, -5.94f, 0.0f, 4.26f); },
       nullptr, nullptr, 1.0f / 60.0f },
+    // The contacts of pairs outside the groups (a ghost's) were called back through a pointer read once before
+    // the loop: a callback that set none left the next call going through null.
+    { "the post-process callback set to none from itself, at the ghosts' contacts (seed 23)",
+      [](FaultWorld& w) {
+          DynamicObjectRemoveJoint(w.m_pBall, w.m_pJoint);
+          for (KQDynamicObject* pBody : { w.m_pBall, w.m_pBox, w.m_pHull })
+              DynamicObjectSetGhost(pBody, 1);
+      },
+      nullptr, [](FaultWorld&) { PhysicsSetPostProcessCollisionCallBack(nullptr); }, 1.0f / 60.0f },
     { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
       [](FaultWorld&) {
           const KQVec3 g(-1.51844931f, 1.5f, -NAN);
