@@ -12,9 +12,11 @@ namespace
 constexpr int k_nMaxCount = 3000;
 } // namespace
 
+// The world takes no longer step, and a vehicle's own update, which a host may call with any dt, takes none either:
+// sub-steps of a step of 1e38 s overflowed every force they applied.
 bool IsVehicleStep(float dt)
 {
-    return dt > 0.0f && std::isfinite(dt);
+    return dt > 0.0f && dt <= DynamicObject::k_fLongestStep;
 }
 
 VehicleSubSteps::VehicleSubSteps(DynamicObject& body, float dt, float subStepLength)

@@ -9,7 +9,8 @@
 
 namespace KQ
 {
-// Whether dt is a step a vehicle takes: positive and finite. Any other leaves the vehicle as it is.
+// Whether dt is a step a vehicle takes: positive and at most DynamicObject::k_fLongestStep. Any other leaves the
+// vehicle as it is.
 bool IsVehicleStep(float dt);
 
 class VehicleSubSteps

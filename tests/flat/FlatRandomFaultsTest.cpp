@@ -1,12 +1,13 @@
 // The faults the random program found, each kept as the short list of flat calls its failing seed shrank to: a
 // world with a mesh ground, a ball jointed to a box, a body on a compound of a convex part the host holds, a body in
-// no world and a car, all built through the flat functions; the calls, some from inside a host callback as the
-// program made them; then a few steps. Every body in
-// the world must stay finite, moving or not (a body whose frame became NaN is put at rest, since its box is then not
-// inside the world box), each call must come back, and nothing may leak.
+// no world, a car and a tank, all built through the flat functions; the calls, some from inside a host callback as
+// the program made them; then a few steps. Every body in the world must stay finite, moving or not (a body whose
+// frame became NaN is put at rest, since its box is then not inside the world box), each call must come back, and
+// nothing may leak.
 #include "flat/RandomCall.h"
 #include "flat/RandomChecks.h"
 #include "kq/vehicles/DynamicObjectCar.h"
+#include "kq/vehicles/DynamicObjectTank.h"
 #include "support/Held.h"
 #include <cfloat>
 #include <cmath>
@@ -29,6 +30,7 @@ struct FaultWorld
     KQPhysicsJoint* m_pJoint = nullptr;                // from the ball to the box
     KQCarTemplate* m_pTemplate = nullptr;
     KQDynamicObjectCar* m_pCar = nullptr;
+    KQDynamicObjectTank* m_pTank = nullptr;
 };
 
 // Calls a case makes from inside a callback, once, at the first contact the world reports to it.
@@ -131,6 +133,10 @@ void BuildWorld(FaultWorld& w)
     PhysicsAddDynamicObject(w.m_pHull, 1);
     w.m_pSpare = DynamicObjectCreateNew();
     AddCar(w);
+    w.m_pTank = DynamicObjectTankCreateNew();
+    DynamicObjectTankInitialise(w.m_pTank);
+    DynamicObjectSetPosition(w.m_pTank, -8.0f, 1.0f, 6.0f);
+    PhysicsAddDynamicObject(w.m_pTank, 1);
 }
 
 void EndWorld(FaultWorld& w)
@@ -145,6 +151,7 @@ void EndWorld(FaultWorld& w)
     CollisionObjectAABBMeshRelease(&w.m_pGround);
     CarTemplateRelease(&w.m_pTemplate);
     DynamicObjectCarRelease(&w.m_pCar);
+    DynamicObjectTankRelease(&w.m_pTank);
     PhysicsDestroyInstance();
     KQ::Physics::DestroyInstance();
     pPhysics = nullptr;
@@ -188,6 +195,15 @@ const FaultCase k_faults[] = {
     // A car's sub-steps grew with the step without bound: the largest float asked for two billion of them.
     { "the car stepped by the largest float (seed 7)", nullptr, nullptr, nullptr, FLT_MAX },
     { "the car stepped by a million seconds", nullptr, nullptr, nullptr, 1.0e6f },
+    // A vehicle's own update, reachable through DynamicObjectUpdate with any step, sub-stepped a step of the largest
+    // float: every force it applied overflowed.
+    { "the tank's and the car's own updates by the largest float from a post-process callback (seed 6)", nullptr,
+      nullptr,
+      [](FaultWorld& w) {
+          DynamicObjectUpdate(w.m_pTank, FLT_MAX);
+          DynamicObjectUpdate(w.m_pCar, FLT_MAX);
+      },
+      0.05f },
     // The velocity setters wrote NaN and infinity, which the next step carried into the frame and the contacts.
     { "a linear velocity with a NaN from a pre-process callback (seed 1)", nullptr,
       [](FaultWorld& w) {

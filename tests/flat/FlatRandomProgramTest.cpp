@@ -15,8 +15,8 @@
 
 namespace
 {
-const uint64_t k_seeds[] = { 1, 2, 3, 4 };
-constexpr int k_nCalls = 2500;
+const uint64_t k_seeds[] = { 1, 2, 3, 4, 5, 6 };
+constexpr int k_nCalls = 3000;
 
 const char* Environment(const char* pName)
 {
@@ -33,12 +33,13 @@ int CallsPerSeed()
 void Report(uint64_t seed, const FlatRandom::Tally& t, double seconds)
 {
     std::printf("seed %llu: %d calls, %d steps (%d bad), %d moving bodies checked; callbacks: pair %d, pre %d, "
-                "post %d, broken joint %d, moving %d, resting %d, box query %d; %.2f s\n",
+                "post %d, broken joint %d, moving %d, resting %d, box query %d, template update %d; %.2f s\n",
                 static_cast<unsigned long long>(seed), t.m_nCalls, t.m_nSteps, t.m_nBadSteps, t.m_nMovingChecked,
                 t.m_nCallbacks[FlatRandom::CALLER_PAIR_TEST], t.m_nCallbacks[FlatRandom::CALLER_PRE_PROCESS],
                 t.m_nCallbacks[FlatRandom::CALLER_POST_PROCESS], t.m_nCallbacks[FlatRandom::CALLER_BROKEN_JOINT],
                 t.m_nCallbacks[FlatRandom::CALLER_MOVING], t.m_nCallbacks[FlatRandom::CALLER_RESTING],
-                t.m_nCallbacks[FlatRandom::CALLER_BOX_QUERY], seconds);
+                t.m_nCallbacks[FlatRandom::CALLER_BOX_QUERY], t.m_nCallbacks[FlatRandom::CALLER_TEMPLATE_UPDATE],
+                seconds);
     std::fflush(stdout);
 }
 } // namespace
@@ -81,8 +82,8 @@ TEST(FlatRandomProgram, KeepsEveryMovingBodyFiniteAndGivesBackEveryBlock)
         for (int i = 0; i < FlatRandom::CALLER_COUNT; ++i)
             total.m_nCallbacks[i] += t.m_nCallbacks[i];
     }
-    if (pKeep != nullptr || numCalls < k_nCalls)
-        return;
+    if (Environment("KQ_RANDOM_SEED") != nullptr || pKeep != nullptr || numCalls < k_nCalls)
+        return;                 // a replay: the figures below are those of the whole set of seeds
     // The runs reached what they are meant to: steps good and bad with bodies moving, and every callback.
     EXPECT_GT(total.m_nSteps - total.m_nBadSteps, 100 * static_cast<int>(seeds.size()));
     EXPECT_GT(total.m_nBadSteps, 10 * static_cast<int>(seeds.size()));

@@ -2,8 +2,8 @@
 //
 // The random program's host family: what a host does besides single calls, made of flat calls like any other, so
 // that a run keeps a world worth stepping. Random settings soon leave a world with no index, a world box the bodies
-// have left, or none at all; here the host puts the settings back, wakes and drops bodies, adds them again, and
-// makes a new world with the ground when there is none.
+// have left, or none at all; here the host puts the settings back, wakes and drops bodies, adds them again, makes a
+// new world with the ground when there is none, and weakens a joint so that one breaks now and then.
 #include "flat/RandomCall.h"
 #include "kq/dynamics/Physics.h"
 #include "kq/vehicles/DynamicObjectCar.h"
@@ -74,12 +74,21 @@ void RemakeWorld(Program& p)
     AddEverything(p);
 }
 
+// A joint made breakable and weak, so that joints break now and then and the broken-joint callback is heard.
+void WeakenJoint(Program& p)
+{
+    KQPhysicsJoint* pJoint = p.Joint();
+    CallWith(p, "PhysicsJointSetBreakable", &PhysicsJointSetBreakable, pJoint, 1);
+    CallWith(p, "PhysicsJointSetBreakForce", &PhysicsJointSetBreakForce, pJoint, p.Random().Uniform(0.0f, 20.0f));
+}
+
 const Call k_hostCalls[] = {
     KQR_CUSTOM_W(RestoreSettings, 2, RestoreSettings(p);),
     KQR_CUSTOM_W(WakeEverything, 2, WakeEverything(p);),
     KQR_CUSTOM_W(DropBody, 4, DropBody(p);),
     KQR_CUSTOM(AddEverything, AddEverything(p);),
     KQR_CUSTOM_W(RemakeWorld, 2, RemakeWorld(p);),
+    KQR_CUSTOM(WeakenJoint, WeakenJoint(p);),
 };
 } // namespace
 

@@ -61,9 +61,11 @@ TEST(VehicleSubSteps, CountAndLength)
         EXPECT_EQ(c.fDt / static_cast<float>(c.nCount), subSteps.GetLength());
     }
     EXPECT_TRUE(KQ::IsVehicleStep(1.0e-30f));
+    EXPECT_TRUE(KQ::IsVehicleStep(DynamicObject::k_fLongestStep));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (float dt : { 0.0f, -0.0f, -1.0f, nan, inf, -inf })
+    // Past the world's longest step a vehicle's own update would overflow its forces.
+    for (float dt : { 0.0f, -0.0f, -1.0f, nan, inf, -inf, 1.0000001e6f, 1.0e38f, std::numeric_limits<float>::max() })
         EXPECT_FALSE(KQ::IsVehicleStep(dt)) << dt;
 }
 
