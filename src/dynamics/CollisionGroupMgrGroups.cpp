@@ -129,6 +129,21 @@ void CollisionGroupMgr::DissolveMembers(CollisionGroup& group)
     });
 }
 
+void CollisionGroupMgr::RemoveMember(DynamicObject& body)
+{
+    CollisionGroup* pGroup = body.m_pCollisionGroup;
+    if (!pGroup)
+        return;
+    ForEachItem(pGroup->m_pObjectList, [&](CollisionGroup::MemberNode* pNode) {
+        if (pNode->m_data != &body)
+            return;
+        Unlink(pNode);
+        m_objectNodePool.Free(pNode);
+    });
+    body.m_pCollisionGroup = nullptr;
+    body.Release();
+}
+
 void CollisionGroupMgr::ReturnGroup(CollisionGroupRecord* pRecord)
 {
     pRecord->m_data.Finalise();

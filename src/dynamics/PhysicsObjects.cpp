@@ -10,6 +10,7 @@
 #include "kq/spatial/SpaceDivision.h"
 #include "maths/Construct.h"
 #include "kq/dynamics/PhysicsJoint.h"
+#include "kq/dynamics/CollisionGroupMgr.h"
 
 namespace KQ
 {
@@ -113,6 +114,11 @@ void Physics::RemoveNow(DynamicObjectNode* pNode)
     pBody->m_bInWorld = 0;
     pBody->ClearCollisions();
     pBody->ReleaseAllPairs();       // through the world's group manager, reached by the globals
+    // A body removed after its step's groups were built (from a post-process callback, say) is still a member of
+    // one, which holds a reference: a body finalised outside the world forgets its group, and the reference would
+    // never come back.
+    if (m_pCollisionGroupMgr)
+        m_pCollisionGroupMgr->RemoveMember(*pBody);
     pBody->m_pGlobals = nullptr;
     pBody->Release();
     if (queued)

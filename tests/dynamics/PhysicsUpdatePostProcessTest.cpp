@@ -210,4 +210,26 @@ TEST_F(EndProcessing, AJointRemovedFromACallbackIsGivenBackAtTheEnd)
     EXPECT_EQ(nullptr, m_pA->m_referencingJoints.m_pHead);
     m_world->m_pCollisionGroupMgr->Clear(false);
 }
+// A body removed from a callback after the step's groups were built leaves its group with the world: otherwise the
+// group kept its reference, and a body finalised outside the world (given a new shape, say) forgot the group, so
+// the reference never came back and the body leaked.
+TEST_F(EndProcessing, ABodyRemovedFromACallbackLeavesItsGroup)
+{
+    Touch(*m_world, *m_pA, *m_pGround, Vec3(0, 0.5f, 0), KQ::k_v3UnitY);
+    Touch(*m_world, *m_pB, *m_pA, Vec3(0, 1.5f, 0), KQ::k_v3UnitY);
+    EndFinding(*m_world);
+    ASSERT_NE(nullptr, m_pB->m_pCollisionGroup);
+    const int references = m_pB->m_nRefCount;
+    Heard::s_pRemove = m_pB;
+    m_world->PostProcessCollisions();
+    EXPECT_FALSE(m_pB->m_bInWorld);
+    EXPECT_EQ(nullptr, m_pB->m_pCollisionGroup);
+    EXPECT_EQ(references - 2, m_pB->m_nRefCount);       // the world's and the group's
+    for (const KQ::CollisionGroupRecord* pGroup = m_world->m_pCollisionGroupMgr->m_pActiveGroupList; pGroup;
+         pGroup = pGroup->m_pNext)
+    {
+        for (const KQ::CollisionGroup::MemberNode* pNode = pGroup->m_data.m_pObjectList; pNode; pNode = pNode->m_pNext)
+            EXPECT_NE(m_pB, pNode->m_data);
+    }
+}
 } // namespace

@@ -85,6 +85,10 @@ public:
     // contact counts sum to the merge limit or more.
     CollisionGroup* MergeGroups(CollisionGroup* pInto, CollisionGroup* pFrom);
     void ReleaseGroupPairs(CollisionGroup& group);
+    // The body leaves its group as it would when the group is dissolved: its member node back to the pool, its group
+    // pointer cleared and its extra reference given back. For a body leaving the world, whose group lives on until
+    // the next step's clear. A body in no group changes nothing.
+    void RemoveMember(DynamicObject& body);
     // The end of collision finding: groups the processed pairs that hold contacts, then counts and classifies each
     // group's contacts.
     void BuildGroups();
