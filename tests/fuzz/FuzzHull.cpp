@@ -21,10 +21,6 @@ using KQFuzz::Wide;
 
 constexpr int k_nMaxPoints = 160;
 constexpr int k_nMaxPlanes = 40;
-// How far, as a share of the spread, a point hull may be dented: twice the builder's largest threshold (0.025 of
-// the spread). On a flat cloud whose rim has three points in line, its doubled layers give rim faces through
-// nearly collinear corners, whose planes no formula fixes, and a vertex lay 0.025 of the spread outside one.
-constexpr float k_fPointHullDent = 0.05f;
 
 // The count handed to a builder: the number of entries mostly, now and then a negative count or zero.
 int CountFor(KQFuzz::Input& input, int entries)
@@ -61,7 +57,7 @@ std::vector<Vec3> ReadPoints(KQFuzz::Input& input)
     return points;
 }
 
-// Every point within 0.03 of the spread of the hull, and the hull convex to its dent.
+// Half the builder's threshold again for the tilt that merging gives the planes: what the hull tests allow.
 void CheckPointHull(const KQ::ConvexHull& hull, const std::vector<Vec3>& points, int maxVerticesPerFace)
 {
     KQFUZZ_CHECK(KQFuzz::HullIndicesInRange(hull), "a built hull names a vertex or face it lacks");
@@ -72,7 +68,7 @@ void CheckPointHull(const KQ::ConvexHull& hull, const std::vector<Vec3>& points,
     if (!KQFuzz::IsMeasurable(points.data(), static_cast<int>(points.size()), spread))
         return;
     const ::testing::AssertionResult closed =
-        KQTest::IsClosedConvexHull(hull, k_fPointHullDent * spread, KQTest::REFLEX_SHALLOW);
+        KQTest::IsClosedConvexHull(hull, 0.02f * spread, KQTest::REFLEX_SHALLOW);
     KQFUZZ_CHECK(closed, "%s", closed.message());
     for (size_t i = 0; i < points.size(); ++i)
     {
@@ -206,7 +202,7 @@ struct Solid
 
 constexpr float k_fExactSlack = 1.0e-4f;
 constexpr float k_fPlaneHullSlack = 0.02f;          // a length
-constexpr float k_fPointHullSlack = k_fPointHullDent; // a share of the spread
+constexpr float k_fPointHullSlack = 0.02f;          // a share of the spread
 
 // The shape's record after any builder: consistent when it holds a solid the checks can measure (not lost beside
 // the distance of its vertices from the origin), and its feature searches agreeing with a scan of its vertices.
