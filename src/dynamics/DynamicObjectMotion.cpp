@@ -158,7 +158,7 @@ void DynamicObject::ApplyVelocityFromNextFrame(float dt)
 
 void DynamicObject::SetVelocitiesToMoveToFrame(const MFrame& target, float dt)
 {
-    if (!(dt > 0.0f) || !IsFinite(target))
+    if (!(dt > 0.0f) || !IsRigidFrame(target))
         return;
     m_nextFrame = target;
     m_v3NextCenterOfMass = m_v3CenterOffset * target;
@@ -210,7 +210,8 @@ Vec3 DynamicObject::GetVelocityAtWorldPosition(const Vec3& position) const
 
 void DynamicObject::ApplyImpulse(const Vec3& impulse, const Vec3& position)
 {
-    if ((m_nFlags & k_nMoveGate) != DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST || !IsFinite(impulse) || !IsFinite(position))
+    if ((m_nFlags & k_nMoveGate) != DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST || !IsMeasurable(impulse) ||
+        !IsMeasurable(position))
         return;
     const Vec3 linearChange = impulse * m_fInverseMass;
     const Vec3 angularChange =
@@ -228,14 +229,19 @@ void DynamicObject::AccumulateGravity()
         m_v3Force += pPhysics->m_v3Gravity * (m_fMass * m_fGravityMult);
 }
 
+// A force or point that is not measurable (ShapeMaths.h) adds nothing.
 void DynamicObject::AccumulateForceAndTorque(const Vec3& force, const Vec3& position)
 {
+    if (!IsMeasurable(force) || !IsMeasurable(position))
+        return;
     m_v3Force += force;
     m_v3Torque += Cross(position - m_v3CenterOfMass, force);
 }
 
 void DynamicObject::AccumulateLinearForce(const Vec3& force)
 {
+    if (!IsMeasurable(force))
+        return;
     m_v3Force += force;
 }
 

@@ -23,7 +23,7 @@ Vec3 CentreOfMassAt(const DynamicObject& body, const MFrame& frame)
 
 void DynamicObject::SetCenterOffset(const Vec3& offset)
 {
-    if (!IsFinite(offset))
+    if (!IsMeasurable(offset))
         return;
     m_v3CenterOffset = offset;
     m_v3CenterOfMass = CentreOfMassAt(*this, m_frame);

@@ -250,10 +250,11 @@ const AABB& Physics::GetWorldDimensions() const
     return m_worldDimensions;
 }
 
-// A gravity that is not finite would make every moving body NaN at the next step: it changes nothing.
+// A gravity that is not finite, or not measurable (ShapeMaths.h), would make every moving body NaN at the next step:
+// it changes nothing.
 void Physics::SetGravity(const Vec3& gravity)
 {
-    if (!IsFinite(gravity))
+    if (!IsMeasurable(gravity))
         return;
     m_v3Gravity = gravity;
     m_fGravityMagnitude = sqrtf(gravity.x * gravity.x + gravity.y * gravity.y + gravity.z * gravity.z);

@@ -21,19 +21,20 @@ bool TakesInLineImpulse(const DynamicObject& body)
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
 }
 
-// A velocity is written only when it is finite: an infinite or NaN one would carry the body's frame, and every body
-// it meets, out of the numbers for good. A refused velocity leaves the body's as it was.
+// A velocity is written only when it is finite, and measurable (ShapeMaths.h): an infinite or NaN one would carry
+// the body's frame, and every body it meets, out of the numbers for good. A refused velocity leaves the body's as it
+// was.
 void SetVelocity(DynamicObject* body, Vec3 DynamicObject::*field, const Vec3& velocity)
 {
-    if (body != nullptr && KQ::IsFinite(velocity))
+    if (body != nullptr && KQ::IsMeasurable(velocity))
         body->*field = velocity;
 }
 
 // A change of velocity that is not finite is not made, as for the class's impulse (VelocityChange.h): an impulse
-// that is not finite, or one so large that the change overflows, changes nothing.
+// that is not measurable (ShapeMaths.h), or one so large that the change overflows, changes nothing.
 void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body == nullptr || !TakesInLineImpulse(*body))
+    if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_fInverseMass;
     if (KQ::IsFiniteChange(change, Vec3()))
@@ -44,7 +45,7 @@ void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
 // without the angular impulse scale.
 void ApplyAngularImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body == nullptr || !TakesInLineImpulse(*body))
+    if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_m33InverseBodyInertia;
     if (KQ::IsFiniteChange(Vec3(), change))

@@ -297,6 +297,24 @@ const FaultCase k_faults[] = {
     // Velocities from the next frame over a denormal step overflowed.
     { "the car's velocities from its next frame over a denormal step from a post-process callback", nullptr,
       nullptr, [](FaultWorld& w) { DynamicObjectApplyVelocityFromNextFrame(w.m_pCar, 1.40129846e-45f); }, 1e-30f },
+    // Vectors finite but so long that their squares overflow (past about 1.8e19): a centre of mass turned by a
+    // frame, a lever crossed with a row's normal, a velocity that the car's own update squares. Such a vector is now
+    // refused by the setters as NaN is.
+    { "a centre offset of the largest float from a post-process callback", nullptr, nullptr,
+      [](FaultWorld& w) { DynamicObjectSetCenterOffset(w.m_pBox, -FLT_MAX, FLT_MAX, 3.14159012f); }, 1.0f / 120.0f },
+    { "a ball and socket to the world anchored at minus the largest float (seed 3)",
+      [](FaultWorld& w) {
+          KQPhysicsJoint* pJoint = DynamicObjectAddWorldJoint(w.m_pHull);
+          PhysicsJointInitialiseBallAndSocket(pJoint, -FLT_MAX, -1.63200951f, 1.0f, 1.0f, 2.31363392f, 6.28318024f,
+                                              -1e-30f);
+      },
+      nullptr, nullptr, 1.0f / 120.0f },
+    { "a velocity of the largest float",
+      [](FaultWorld& w) { DynamicObjectSetLinearVelocity(w.m_pCar, 2.3f, FLT_MAX, -5.2f); }, nullptr, nullptr,
+      1.0f / 60.0f },
+    { "an impulse of 1e30 on the car", [](FaultWorld& w) {
+          DynamicObjectApplyImpulse(w.m_pCar, 1.15f, -1.2e-38f, -1.0e30f, -5.94f, 0.0f, 4.26f); },
+      nullptr, nullptr, 1.0f / 60.0f },
     { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
       [](FaultWorld&) {
           const KQVec3 g(-1.51844931f, 1.5f, -NAN);

@@ -43,7 +43,7 @@ void Report(uint64_t seed, const FlatRandom::Tally& t, double seconds)
 }
 } // namespace
 
-TEST(FlatRandomProgram, DISABLED_KeepsEveryMovingBodyFiniteAndGivesBackEveryBlock)
+TEST(FlatRandomProgram, KeepsEveryMovingBodyFiniteAndGivesBackEveryBlock)
 {
     std::vector<uint64_t> seeds(std::begin(k_seeds), std::end(k_seeds));
     if (const char* pSeed = Environment("KQ_RANDOM_SEED"))

@@ -183,7 +183,8 @@ public:
 
     // ---- Placement ------------------------------------------------------------------------------------------
 
-    // Each changes nothing for a non-finite argument.
+    // Changes nothing for an offset that is not finite or not measurable (its squared length past the largest
+    // float, about 1.8e19 and more): products of it would overflow.
     void SetCenterOffset(const Vec3& offset);
     // All four frames become the frame; velocities stay; the world box follows and the pairs are invalidated. A
     // frame that is not finite, or whose rotation is no rotation (rows not of unit length and at right angles to
@@ -249,12 +250,15 @@ public:
                      float dt, float lead);
     Vec3 GetVelocityAtWorldPosition(const Vec3& position) const;
     // The impulse at a world point, its angular part scaled by g_fAngularImpulseScale; only for a moving body
-    // that is neither movement-disabled nor of infinite mass. A non-finite impulse changes nothing.
+    // that is neither movement-disabled nor of infinite mass. An impulse or point that is not finite, or not
+    // measurable, and an impulse whose change of velocity overflows change nothing.
     void ApplyImpulse(const Vec3& impulse, const Vec3& position);
     void AccumulateGravity();           // nothing outside a world
+    // A force or point that is not finite, or not measurable, adds nothing.
     void AccumulateForceAndTorque(const Vec3& force, const Vec3& position);
     void AccumulateLinearForce(const Vec3& force);
-    // The accumulated force and torque over dt, for a body with a moving-list node; the accumulators stay.
+    // The accumulated force and torque over dt, for a body with a moving-list node; the accumulators stay. A change
+    // of velocity that overflows is not made.
     void ApplyForceAndTorqueToVelocities(float dt);
     void ClearForceAndTorque();
     void UpdatePreviousVelocities();

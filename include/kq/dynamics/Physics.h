@@ -192,7 +192,7 @@ public:
 
     // Every setter but SetGravity stores its value unchecked and only marks the set-up changed; SetupSimulation
     // acts on it. SetGravity also keeps the magnitude and sets g_fRestSpeed to 1e-5 times it; a gravity that is not
-    // finite changes nothing.
+    // finite, or not measurable (its squared length past the largest float), changes nothing.
     void SetWorldDimensions(const AABB& box);
     const AABB& GetWorldDimensions() const;
     void SetGravity(const Vec3& gravity);

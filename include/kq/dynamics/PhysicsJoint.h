@@ -51,7 +51,8 @@ public:
     // sets the type, clears the whole flag word (broken, solid sides, no-collision and breakable: set them after),
     // zeroes the current angles (not the slider forms), leaves the fields it does not name, and invalidates the
     // pairs of both bodies; unless a datum it would store (an anchor, direction, frame, angle or limit, after the
-    // world forms' conversion) is not finite, which leaves the joint as it was.
+    // world forms' conversion) is not finite, or a vector of them not measurable (its squared length past the
+    // largest float), which leaves the joint as it was.
     void InitialiseBallAndSocket(const Vec3& anchor, const Vec3& direction, float maxAngle);
     void InitialiseBallAndSocketEx(const Vec3& anchorA, const Vec3& anchorB, const Vec3& directionA,
                                    const Vec3& directionB, float maxAngle);
