@@ -25,7 +25,7 @@ const Call k_shapesCalls[] = {
         KQCollisionObjectConvex* convex = p.Pick(p.m_handles.m_convexes);
         const int n = p.Count(k_nMaxHullPoints);
         CallWith(p, "CollisionObjectConvexInitialiseFromPointList", &CollisionObjectConvexInitialiseFromPointList,
-                 convex, p.PointFloats(3 * n), n);
+                 convex, p.PointFloats(n > 0 ? 3 * n : 0), n);
     }),
     KQR_CUSTOM(CollisionObjectConvexV3InitialiseFromPointList, {
         KQCollisionObjectConvex* convex = p.Pick(p.m_handles.m_convexes);
@@ -37,13 +37,13 @@ const Call k_shapesCalls[] = {
     KQR_CUSTOM(CollisionObjectLineListInitialise, {
         KQCollisionObjectLineList* list = p.Pick(p.m_handles.m_lineLists);
         const int n = p.Count(k_nMaxLines);
-        const float* lines = p.Random().OneIn(10) ? nullptr : p.PointFloats(6 * n);
+        const float* lines = p.Random().OneIn(10) ? nullptr : p.PointFloats(n > 0 ? 6 * n : 0);
         CallWith(p, "CollisionObjectLineListInitialise", &CollisionObjectLineListInitialise, list, lines, n);
     }),
     KQR_CUSTOM(CollisionObjectLineListV3Initialise, {
         KQCollisionObjectLineList* list = p.Pick(p.m_handles.m_lineLists);
         const int n = p.Count(k_nMaxLines);
-        const KQVec3* points = p.Random().OneIn(10) ? nullptr : p.PointVectors(2 * n);
+        const KQVec3* points = p.Random().OneIn(10) ? nullptr : p.PointVectors(n > 0 ? 2 * n : 0);
         CallWith(p, "CollisionObjectLineListV3Initialise", &CollisionObjectLineListV3Initialise, list, points, n);
     }),
     KQR_CUSTOM_W(CollisionObjectAABBMeshAddPolygon, 4, {
