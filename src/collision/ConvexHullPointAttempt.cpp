@@ -385,7 +385,9 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::MatchNewFaces()
 }
 
 // The centroid of the used points lies inside any true hull of them: a new face with the centroid well above it
-// faces the wrong way.
+// faces the wrong way. Nor may a corner of a face next to a new one lie well above it: a new face through corners
+// nearly in line (rim points in line in a flat cloud, doubled) takes its plane from their rounding and jitter,
+// tilted anyhow, and the hull grew around it dented by 0.15 of its spread.
 ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
 {
     if (m_av3Points.GetCount() == 0 || m_nUsed < 3)
@@ -399,8 +401,17 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
     const Vec3 centroid = sum * (1.0f / static_cast<float>(m_nUsed));
     for (int i = 0; i < m_anNewFaces.GetCount(); ++i)
     {
-        if (Height(m_anNewFaces[i], centroid) > m_fThreshold)
+        const int face = m_anNewFaces[i];
+        if (Height(face, centroid) > m_fThreshold)
             return OUTCOME_RETRY_WITH_JITTER;
+        for (int e = m_aFaces[face].nFirstEdge; e >= 0; e = m_aEdges[e].nNext)
+        {
+            for (int g = m_aFaces[Across(e)].nFirstEdge; g >= 0; g = m_aEdges[g].nNext)
+            {
+                if (Height(face, m_av3Points[m_aEdges[g].nEnd]) > m_fThreshold)
+                    return OUTCOME_RETRY_WITH_JITTER;
+            }
+        }
     }
     return OUTCOME_SUCCEEDED;
 }

@@ -425,7 +425,11 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
 // second, with two more points, and the third, a cluster at the origin and two points 5e7 out with the corner
 // limit 3, new faces were slivers (two corners close together, far from the third) whose planes float
 // cancellation tilted, so that a used point lay 1.28 outside one, a quarter of the spread, or a vertex 4e7
-// outside: their planes are now taken from the short side. The builds give closed hulls holding every point.
+// outside: their planes are now taken from the short side. In the fourth, six points on a plane with three of its
+// rim in line, a new face through corners nearly in line took its plane from their jitter, tilted by 13 degrees,
+// and a used corner of the face beside it lay 0.11 above it (the hull came out dented by 0.15 of its spread): an
+// attempt with a new face below a corner of a face beside it by more than the threshold is retried with jitter.
+// The builds give closed hulls holding every point.
 namespace
 {
 std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
@@ -461,6 +465,14 @@ TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
             Vec3(-1.25f, -1.25f, tiny), Vec3(2.65080465e-31f, -1.25f, tiny), Vec3(tiny, far, far),
             Vec3(far, far, far), Vec3(far, far, far) },
           3 },
+        { "rim points in line",
+          { Vec3(-1.14999998f, 3.5f, 0.346874952f), Vec3(0.494075626f, 3.5f, 1.49407554f),
+            Vec3(0.494075626f, 3.5f, 1.49407554f), Vec3(0.494075626f, 3.5f, 1.49407554f),
+            Vec3(0.494075626f, 3.5f, 1.49407554f), Vec3(-1.63925779f, 3.5f, 0.0833333135f),
+            Vec3(-1.32968748f, 3.5f, -0.329687595f), Vec3(1.05260432f, 3.5f, 2.06295586f),
+            Vec3(1.06295598f, 3.5f, 2.06295586f), Vec3(1.06295598f, 3.5f, 2.06295586f),
+            Vec3(1.06295598f, 3.5f, 2.06295586f) },
+          31 },
     };
     for (const auto& c : cases)
     {
