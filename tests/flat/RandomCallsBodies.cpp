@@ -11,6 +11,7 @@ namespace
 {
 const Call k_bodiesCalls[] = {
     KQR_CREATE(DynamicObjectCreateNew, m_bodies, DynamicObjectRelease),
+    KQR_CALL(DynamicObjectCarGetFrame),
     KQR_CALL(DynamicObjectRelease), KQR_CALL(DynamicObjectInitialise), KQR_CALL(DynamicObjectUpdate),
     KQR_CALL(DynamicObjectApplyVelocityToNextFrame), KQR_CALL(DynamicObjectInitialiseAsACube),
     KQR_CALL(DynamicObjectV3InitialiseAsACube), KQR_CALL(DynamicObjectInitialiseAsABox),

@@ -9,7 +9,16 @@ namespace FlatRandom
 {
 namespace
 {
+// A ground of a drawn half side (a negative one spans the world box), kept as a static object of the host's.
+void AddStaticGround(Program& p)
+{
+    const float halfSide = p.Random().OneIn(3) ? p.Float() : p.Random().Uniform(-30.0f, 30.0f);
+    p.BeginCall("PhysicsAddStaticGround", p.Describe(halfSide));
+    p.Keep(p.m_handles.m_statics, PhysicsAddStaticGround(halfSide), &StaticObjectRelease);
+}
+
 const Call k_worldCalls[] = {
+    KQR_CUSTOM(PhysicsAddStaticGround, AddStaticGround(p);),
     KQR_CALL(PhysicsSetDynamicVsDynamicCollisionTestCallBack), KQR_CALL(PhysicsSetPreProcessCollisionCallBack),
     KQR_CALL(PhysicsSetPostProcessCollisionCallBack), KQR_CALL(PhysicsSetOnBrokenJointCallBack),
     KQR_CALL(PhysicsSetOnMovingCallBack), KQR_CALL(PhysicsSetOnRestingCallBack), KQR_CALL_W(PhysicsCreateInstance, 8),

@@ -168,12 +168,17 @@ public:
     {
         return m_rng.OneIn(16) ? nullptr : &slots[m_rng.Below(N)];
     }
-    // A new object kept in an empty slot, or given back at once when every slot is taken.
+    // A new object made by create, kept in an empty slot.
     template <class T, int N>
     void Keep(T* (&slots)[N], const char* pCreate, T* (*create)(), void (*release)(T**))
     {
         BeginCall(pCreate, "");
-        T* pObject = create();
+        Keep(slots, create(), release);
+    }
+    // A new object kept in an empty slot, or given back at once when every slot is taken.
+    template <class T, int N>
+    void Keep(T* (&slots)[N], T* pObject, void (*release)(T**))
+    {
         for (T*& slot : slots)
         {
             if (slot == nullptr)
