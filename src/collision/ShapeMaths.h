@@ -18,9 +18,37 @@ inline bool IsFinite(const Mat33& m)
     return IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
 }
 
+// Finite, and so is the squared length: a vector a body's arithmetic can take. Longer than about 1.8e19, a position,
+// lever, velocity or impulse squares to infinity in the products every step forms (a lever crossed with an impulse,
+// a centre of mass turned by a frame), which then give NaN; the body's setters refuse such vectors as they refuse
+// NaN.
+inline bool IsMeasurable(const Vec3& v)
+{
+    return std::isfinite(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
 inline bool IsFinite(const MFrame& frame)
 {
     return IsFinite(frame.m_m33Rotation) && IsFinite(frame.m_v3Translation);
+}
+
+// A frame a body may take: a measurable translation, and a rotation whose rows are of unit length and at right
+// angles to each other, each to within a thousandth (as Vec3IsNormalised judges a unit vector). A matrix that is no
+// rotation (zero, scaled, sheared, or with rows past the largest float) would come out of the body's
+// re-orthonormalisation as NaN.
+inline bool IsRigidFrame(const MFrame& frame)
+{
+    constexpr float k_fTolerance = 0.001f;
+    if (!IsFinite(frame) || !IsMeasurable(frame.m_v3Translation))
+        return false;
+    const Mat33& r = frame.m_m33Rotation;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(Dot(r[i], r[i]) - 1.0f) < k_fTolerance) ||
+            !(std::fabs(Dot(r[i], r[(i + 1) % 3])) < k_fTolerance))
+            return false;
+    }
+    return true;
 }
 
 // Vec3::Normalise would turn a zero vector into NaN; here it stays zero.

@@ -6,7 +6,9 @@
 // lives exactly as long as the joint.
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/dynamics/PhysicsJoint.h"
+#include "kq/dynamics/Physics.h"
 #include "maths/Construct.h"
+#include <initializer_list>
 
 namespace KQ
 {
@@ -27,6 +29,19 @@ Element* UnlinkFirst(Element*& pHead, Element*& pTail, Match match)
             pTail = pPrevious;
         pElement->m_pNext = nullptr;
         return pElement;
+    }
+    return nullptr;
+}
+
+// The world a joint's removal waits for: the busy world that holds either body. While it is busy its step may be
+// walking the bodies' joint lists or reading the joint's stored rows, from inside whose callbacks the removal came.
+Physics* BusyWorldOf(const PhysicsJoint& joint)
+{
+    for (const DynamicObject* pBody : { joint.m_pObjectA, joint.m_pObjectB })
+    {
+        Physics* pWorld = pBody && pBody->m_bInWorld ? pBody->GetPhysics() : nullptr;
+        if (pWorld && pWorld->IsBusy())
+            return pWorld;
     }
     return nullptr;
 }
@@ -69,6 +84,18 @@ void DynamicObject::RemoveJoint(PhysicsJoint* pJoint)
 {
     if (!pJoint || pJoint->m_pObjectA != this)
         return;
+    if (Physics* pWorld = BusyWorldOf(*pJoint))
+    {
+        pWorld->RemoveJointWhenIdle(*pJoint);
+        return;
+    }
+    RemoveJointNow(pJoint);
+}
+
+void DynamicObject::RemoveJointNow(PhysicsJoint* pJoint)
+{
+    if (!pJoint || pJoint->m_pObjectA != this)
+        return;
     if (DynamicObject* pOther = pJoint->m_pObjectB)
     {
         JointReferenceList& references = pOther->m_referencingJoints;
@@ -86,14 +113,19 @@ void DynamicObject::RemoveJoint(PhysicsJoint* pJoint)
     InvalidateCollisions();
 }
 
-// Each next is read before its joint goes: the removal frees the joint and, for the second list, this body's node.
 void DynamicObject::RemoveAllJoints()
+{
+    RemoveAllJointsBy(&DynamicObject::RemoveJoint);
+}
+
+// Each next is read before its joint goes: the removal frees the joint and, for the second list, this body's node.
+void DynamicObject::RemoveAllJointsBy(void (DynamicObject::*remove)(PhysicsJoint*))
 {
     PhysicsJoint* pJoint = m_jointList.m_pHead;
     while (pJoint)
     {
         PhysicsJoint* pNext = pJoint->m_pNext;
-        RemoveJoint(pJoint);
+        (this->*remove)(pJoint);
         pJoint = pNext;
     }
     JointReference* pNode = m_referencingJoints.m_pHead;
@@ -102,7 +134,7 @@ void DynamicObject::RemoveAllJoints()
         JointReference* pNext = pNode->m_pNext;
         PhysicsJoint* pReferenced = pNode->m_pJoint;
         if (pReferenced->m_pObjectA)
-            pReferenced->m_pObjectA->RemoveJoint(pReferenced);
+            (pReferenced->m_pObjectA->*remove)(pReferenced);
         pNode = pNext;
     }
     InvalidateCollisions();
@@ -176,9 +208,11 @@ void DynamicObject::ResetJointAngles()
 
 // Every joint goes from both sides, so that no partner keeps a node or a joint naming this body. What remains
 // after that (nothing, when the lists were only changed through these operations) is destroyed and freed.
+// A body finalised or destroyed lets go of its joints at once, busy world or not: it is outside any world (or in
+// the world's own finalising), so none of its joints has rows, and whatever remains of it is gone after this.
 void DynamicObject::FinaliseJoints()
 {
-    RemoveAllJoints();
+    RemoveAllJointsBy(&DynamicObject::RemoveJointNow);
     m_jointList.Clear();
     JointReference* pNode = m_referencingJoints.m_pHead;
     while (pNode)

@@ -8,6 +8,8 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/Physics.h"
 #include "collision/ShapeMaths.h"
+#include "dynamics/VelocityChange.h"
+#include <cfloat>
 #include <cmath>
 
 namespace KQ
@@ -18,22 +20,32 @@ constexpr unsigned int k_nMoveGate = DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVIN
                                      DynamicObject::DYNAMIC_OBJECT_FLAG_MOVEMENT_DISABLED |
                                      DynamicObject::DYNAMIC_OBJECT_FLAG_INFINITE_MASS;
 
-// Scaled down to the limit when longer; strict, so a vector exactly at the limit is kept.
+// Scaled down to the limit when longer; strict, so a vector exactly at the limit is kept. A vector whose squared
+// length overflows (a gravity or impulse times a huge step, say) would be scaled by 0, which makes an infinite
+// component NaN: it is first brought to its direction, in which an infinite component counts 1 and the others 0.
 void ClampLength(Vec3& v, float limit)
 {
     const float lengthSqrd = v.GetMagnitudeSqrd();
     if (!(lengthSqrd > limit * limit))
         return;
-    if (std::isfinite(lengthSqrd))
+    if (lengthSqrd <= FLT_MAX)
     {
         v *= limit / sqrtf(lengthSqrd);
         return;
     }
-    // A length beyond about 1.8e19 squares to infinity, which would scale the vector to zero: it is measured
-    // divided by its largest component instead.
-    const float largest = fmaxf(fabsf(v.x), fmaxf(fabsf(v.y), fabsf(v.z)));
-    const Vec3 shrunk = v * (1.0f / largest);
-    v = shrunk * (limit / shrunk.GetMagnitude());
+    Vec3 direction;
+    if (std::isinf(v.x) || std::isinf(v.y) || std::isinf(v.z))
+    {
+        for (int i = 0; i < 3; ++i)
+            direction[i] = std::isinf(v[i]) ? std::copysign(1.0f, v[i]) : 0.0f;
+    }
+    else
+    {
+        const float largest = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+        direction = v * (1.0f / largest);
+    }
+    direction *= limit / direction.GetMagnitude();
+    v.Set(direction.x, direction.y, direction.z);
 }
 
 // The world rotation that carries `from` to `to` (to = from·D), as a unit axis and an angle.
@@ -54,7 +66,7 @@ void Orthonormalise(Mat33& m)
 
 void DynamicObject::Update(float dt)
 {
-    if (!std::isfinite(dt))
+    if (!(std::fabs(dt) <= k_fLongestStep))
         return;
     if (m_nFlags & DYNAMIC_OBJECT_FLAG_FIND_VELOCITY_FROM_NEXT_FRAME)
     {
@@ -62,9 +74,15 @@ void DynamicObject::Update(float dt)
         return;
     }
     // A body in no world (the flat update reaches such bodies too) has no gravity to add, and still predicts.
+    // A huge multiplier times a long step may overflow where the gravity times each would not: the gravity is then
+    // scaled by each in turn, so that its zero components stay 0 rather than becoming NaN.
     const Physics* pPhysics = GetPhysics();
     if (pPhysics)
-        m_v3LinearVelocity += pPhysics->m_v3Gravity * (m_fGravityMult * dt);
+    {
+        const float scale = m_fGravityMult * dt;
+        m_v3LinearVelocity += std::isfinite(scale) ? pPhysics->m_v3Gravity * scale
+                                                   : (pPhysics->m_v3Gravity * m_fGravityMult) * dt;
+    }
     ApplyVelocityToNextFrame(dt);
 }
 
@@ -81,7 +99,7 @@ void DynamicObject::ApplyVelocityToNextFrame(float dt)
 
 void DynamicObject::IntegrateToNextFrame(float dt)
 {
-    if (!std::isfinite(dt))
+    if (!(std::fabs(dt) <= k_fLongestStep))
         return;                 // the prediction from before stays
     m_nextFrame = m_frame;
     ClampLength(m_v3AngularVelocity, k_fMaxAngularSpeed);
@@ -126,16 +144,21 @@ void DynamicObject::ApplyVelocityFromNextFrame(float dt)
     if (!(dt > 0.0f))
         return;                 // a zero, negative or NaN step gives no velocity
     const float inverseDt = 1.0f / dt;
-    m_v3LinearVelocity = (m_v3NextCenterOfMass - m_v3CenterOfMass) * inverseDt;
+    const Vec3 linear = (m_v3NextCenterOfMass - m_v3CenterOfMass) * inverseDt;
     Vec3 axis;
     float angle = 0.0f;
     GetRelativeRotation(m_frame.m_m33Rotation, m_nextFrame.m_m33Rotation, axis, angle);
-    m_v3AngularVelocity = axis * (angle * inverseDt);
+    const Vec3 angular = axis * (angle * inverseDt);
+    // A step so short (a denormal, say) that the velocities overflow gives none either (VelocityChange.h).
+    if (!IsFiniteChange(linear, angular))
+        return;
+    m_v3LinearVelocity = linear;
+    m_v3AngularVelocity = angular;
 }
 
 void DynamicObject::SetVelocitiesToMoveToFrame(const MFrame& target, float dt)
 {
-    if (!(dt > 0.0f) || !IsFinite(target))
+    if (!(dt > 0.0f) || !IsRigidFrame(target))
         return;
     m_nextFrame = target;
     m_v3NextCenterOfMass = m_v3CenterOffset * target;
@@ -187,11 +210,16 @@ Vec3 DynamicObject::GetVelocityAtWorldPosition(const Vec3& position) const
 
 void DynamicObject::ApplyImpulse(const Vec3& impulse, const Vec3& position)
 {
-    if ((m_nFlags & k_nMoveGate) != DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST || !IsFinite(impulse) || !IsFinite(position))
+    if ((m_nFlags & k_nMoveGate) != DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST || !IsMeasurable(impulse) ||
+        !IsMeasurable(position))
         return;
-    m_v3LinearVelocity += impulse * m_fInverseMass;
-    m_v3AngularVelocity +=
+    const Vec3 linearChange = impulse * m_fInverseMass;
+    const Vec3 angularChange =
         (Cross(position - m_v3CenterOfMass, impulse) * m_m33InverseWorldInertia) * g_fAngularImpulseScale;
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;                 // overflowed (VelocityChange.h)
+    m_v3LinearVelocity += linearChange;
+    m_v3AngularVelocity += angularChange;
 }
 
 void DynamicObject::AccumulateGravity()
@@ -201,14 +229,19 @@ void DynamicObject::AccumulateGravity()
         m_v3Force += pPhysics->m_v3Gravity * (m_fMass * m_fGravityMult);
 }
 
+// A force or point that is not measurable (ShapeMaths.h) adds nothing.
 void DynamicObject::AccumulateForceAndTorque(const Vec3& force, const Vec3& position)
 {
+    if (!IsMeasurable(force) || !IsMeasurable(position))
+        return;
     m_v3Force += force;
     m_v3Torque += Cross(position - m_v3CenterOfMass, force);
 }
 
 void DynamicObject::AccumulateLinearForce(const Vec3& force)
 {
+    if (!IsMeasurable(force))
+        return;
     m_v3Force += force;
 }
 
@@ -216,8 +249,12 @@ void DynamicObject::ApplyForceAndTorqueToVelocities(float dt)
 {
     if (!m_pMovingListNode)
         return;
-    m_v3LinearVelocity += m_v3Force * (m_fInverseMass * dt);
-    m_v3AngularVelocity += (m_v3Torque * m_m33InverseWorldInertia) * dt;
+    const Vec3 linearChange = m_v3Force * (m_fInverseMass * dt);
+    const Vec3 angularChange = (m_v3Torque * m_m33InverseWorldInertia) * dt;
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;                 // overflowed (VelocityChange.h)
+    m_v3LinearVelocity += linearChange;
+    m_v3AngularVelocity += angularChange;
 }
 
 void DynamicObject::ClearForceAndTorque()

@@ -23,7 +23,7 @@ Vec3 CentreOfMassAt(const DynamicObject& body, const MFrame& frame)
 
 void DynamicObject::SetCenterOffset(const Vec3& offset)
 {
-    if (!IsFinite(offset))
+    if (!IsMeasurable(offset))
         return;
     m_v3CenterOffset = offset;
     m_v3CenterOfMass = CentreOfMassAt(*this, m_frame);
@@ -32,7 +32,7 @@ void DynamicObject::SetCenterOffset(const Vec3& offset)
 
 void DynamicObject::SetFrame(const MFrame& frame)
 {
-    if (!IsFinite(frame))
+    if (!IsRigidFrame(frame))
         return;
     m_frame = frame;
     m_v3CenterOfMass = CentreOfMassAt(*this, frame);

@@ -161,12 +161,13 @@ void DynamicObject::SetCollisionObjectChanged(int what)
         combo.CalculateMass(k_fDensity, mass, centre, inertia);
         m_fRadius = combo.GetAABB().m_v3HalfExtent.GetMagnitude();
         // A shape that weighs nothing (no part, probe lines only, no volume) has a zero mass and a zero inertia,
-        // which would give non-finite tensors: it weighs the least a body may, and the inertia stays as it was.
-        const bool weighs = mass > 0.0f && std::isfinite(mass);
+        // which would give non-finite tensors: it weighs the least a body may, and the inertia stays as it was. So
+        // does a shape whose inertia is not finite (a part of infinite size, say); and a centre that is not finite
+        // is not taken, since the body's frames would follow it.
+        const bool weighs = mass > 0.0f && std::isfinite(mass) && IsFinite(inertia[0]) && IsFinite(inertia[1]) &&
+                            IsFinite(inertia[2]);
         if (!weighs)
             mass = k_fMinMass;
-        // A shape so vast that its mass overflows has a centre of infinity over infinity: the offset stays as it
-        // was rather than put every frame the body takes at NaN.
         if ((what & SHAPE_CHANGED_CENTRE) && IsFinite(centre))
             m_v3CenterOffset = centre;
         if ((what & SHAPE_CHANGED_INERTIA) && weighs)

@@ -4,6 +4,7 @@
 // +j·d, at the contact point, so that a negative j (the usual one for a closing contact) drives A away from B.
 // The angular part of every linear push is scaled by g_fAngularImpulseScale as read when the call starts.
 #include "kq/dynamics/ImpulseFunctions.h"
+#include "dynamics/VelocityChange.h"
 #include "kq/dynamics/DynamicObject.h"
 #include <math.h>
 
@@ -96,11 +97,16 @@ float EffectiveInverseMass(const Sides& sides, const Vec3& d)
     return k;
 }
 
-// One side's share of a push: sign -1 for A, +1 for B; angular is I⁻¹(r × d) for that side.
+// One side's share of a push: sign -1 for A, +1 for B; angular is I⁻¹(r × d) for that side. A share that is not
+// finite is not taken (VelocityChange.h), nor counted.
 void PushSide(DynamicObject& body, float signedJ, const Vec3& d, const Vec3& angular, float angularScale)
 {
-    body.m_v3LinearVelocity += d * (signedJ * body.m_fInverseMass);
-    body.m_v3AngularVelocity += angular * (signedJ * angularScale);
+    const Vec3 linearChange = d * (signedJ * body.m_fInverseMass);
+    const Vec3 angularChange = angular * (signedJ * angularScale);
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;
+    body.m_v3LinearVelocity += linearChange;
+    body.m_v3AngularVelocity += angularChange;
     body.m_fImpulseSum += fabsf(signedJ);
 }
 
@@ -208,11 +214,15 @@ void ApplyAngularRow(Sides& sides, float s, Collision& c)
     const float j = s / d;
     if (!(j < 0.0f) && !(c.nFlags & COLLISION_FLAG_BILATERAL))
         return;
+    const Vec3 changeA = responseA * j;
+    const Vec3 changeB = responseB * j;
+    if (!IsFiniteChange(changeA, changeB))
+        return;                         // overflowed: the row changes nothing (VelocityChange.h)
     c.fImpulse -= j;
     if (sides.bMoveA)
-        sides.pA->m_v3AngularVelocity -= responseA * j;
+        sides.pA->m_v3AngularVelocity -= changeA;
     if (sides.bMoveB)
-        sides.pB->m_v3AngularVelocity += responseB * j;
+        sides.pB->m_v3AngularVelocity += changeB;
 }
 
 // The normal push of the propagated kernels over the movable sides, j = scale·s/K(n); angular-only rows take the

@@ -9,6 +9,7 @@
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/PhysicsSolver.h"
 #include "maths/Construct.h"
+#include "collision/ShapeMaths.h"
 #include <math.h>
 
 namespace KQ
@@ -110,8 +111,8 @@ Physics::Physics()
       m_nMaxNumObjectPairs(0), m_nSpacialDivisionType(SPACIAL_DIVISION_TYPE_OCTREE), m_fSpacialDivisionMinSize(0.0f),
       m_nSpacialDivisionMaxMemory(0), m_setupSnapshot(), m_pfnDoCollision(nullptr),
       m_pfnDoCollisionPropagated(nullptr), m_pfnDoFriction(nullptr), m_pfnDoFrictionPropagated(nullptr),
-      m_pfnGetTargetSeparatingSpeed(nullptr), m_nBusyDepth(0), m_nIndexWalkDepth(0), m_nSpaceDivisionTypeBuilt(-1),
-      m_bBoxQueryUnderWay(0), m_bRefilesDue(0), m_bRestingCallbacksDue(0)
+      m_pfnGetTargetSeparatingSpeed(nullptr), m_nBusyDepth(0), m_nJointRemovalsDue(0), m_nIndexWalkDepth(0),
+      m_nSpaceDivisionTypeBuilt(-1), m_bBoxQueryUnderWay(0), m_bRefilesDue(0), m_bRestingCallbacksDue(0)
 {
 }
 
@@ -249,8 +250,12 @@ const AABB& Physics::GetWorldDimensions() const
     return m_worldDimensions;
 }
 
+// A gravity that is not finite, or not measurable (ShapeMaths.h), would make every moving body NaN at the next step:
+// it changes nothing.
 void Physics::SetGravity(const Vec3& gravity)
 {
+    if (!IsMeasurable(gravity))
+        return;
     m_v3Gravity = gravity;
     m_fGravityMagnitude = sqrtf(gravity.x * gravity.x + gravity.y * gravity.y + gravity.z * gravity.z);
     g_fRestSpeed = m_fGravityMagnitude * k_fRestSpeedPerGravity;

@@ -8,6 +8,7 @@
 #include "kq/dynamics/Globals.h"
 #include "kq/dynamics/ImpulseFunctions.h"
 #include "kq/dynamics/PhysicsSolver.h"
+#include "dynamics/VelocityChange.h"
 #include <math.h>
 
 namespace KQ
@@ -111,14 +112,20 @@ float GroupEnergy(const CollisionGroup& group, const MassScale& scale, bool with
     return energy;
 }
 
-// The solved impulse f along the row pushes the side by sign·f·n at the point, in the solver's scaled masses.
+// The solved impulse f along the row pushes the side by sign·f·n at the point, in the solver's scaled masses; a push
+// that is not finite is not made (VelocityChange.h).
 void PushSide(DynamicObject& body, float sign, const Collision& point, float f, float multiplier)
 {
     const Vec3 impulse = point.v3Normal * (sign * f);
-    if (!(point.nFlags & COLLISION_FLAG_ANGULAR_ONLY))
-        body.m_v3LinearVelocity += impulse * (multiplier * body.m_fInverseMass);
+    const bool angularOnly = (point.nFlags & COLLISION_FLAG_ANGULAR_ONLY) != 0;
+    const Vec3 linearChange = angularOnly ? Vec3() : impulse * (multiplier * body.m_fInverseMass);
     const Vec3 lever = point.v3Position - body.m_v3CenterOfMass;
-    body.m_v3AngularVelocity += (Cross(lever, impulse) * body.m_m33InverseWorldInertia) * multiplier;
+    const Vec3 angularChange = (Cross(lever, impulse) * body.m_m33InverseWorldInertia) * multiplier;
+    if (!IsFiniteChange(linearChange, angularChange))
+        return;
+    if (!angularOnly)
+        body.m_v3LinearVelocity += linearChange;
+    body.m_v3AngularVelocity += angularChange;
 }
 } // namespace
 

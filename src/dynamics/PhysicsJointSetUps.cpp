@@ -6,8 +6,9 @@
 // frame M and the two rotations and stores M·R_Aᵀ and M·R_Bᵀ, and the ResetAsType form stores body-space data and
 // one orientation for both sides as given.
 //
-// Every set-up writes the type and the whole flag word, 0: the joint is no longer broken, and solid sides,
-// no-collision and breakable are cleared too, so the host sets them after the set-up. It zeroes the current angles
+// A set-up whose data are not all finite (their vectors measurable) leaves the joint as it was. Every other set-up
+// writes the type and the whole flag word, 0: the joint is no longer broken, and solid sides, no-collision and
+// breakable are cleared too, so the host sets them after the set-up. It zeroes the current angles
 // (the slider's are kept), leaves every field it does not name, and ends by invalidating the pairs of both bodies,
 // whose stored contacts were found with the joint as it was.
 #include "kq/dynamics/PhysicsJoint.h"
@@ -34,6 +35,18 @@ MFrame FrameOf(const DynamicObject* pBody)
     return pBody ? pBody->m_frame : MFrame(k_m33Identity, Vec3());
 }
 
+// Set-up data that are not all finite, their vectors measurable (ShapeMaths.h), leave the joint as it was: its rows
+// would carry NaN into both bodies. The world forms check what they carried into the bodies' spaces.
+bool IsFiniteRotation(const Mat33& m)
+{
+    return IsMeasurable(m[0]) && IsMeasurable(m[1]) && IsMeasurable(m[2]);
+}
+
+bool IsFiniteAngles(const EulerAngles& angles)
+{
+    return std::isfinite(angles.x) && std::isfinite(angles.y) && std::isfinite(angles.z);
+}
+
 void Retype(PhysicsJoint& joint, PhysicsJoint::Type type, AngleReset angles)
 {
     joint.m_nType = static_cast<unsigned short>(type);
@@ -48,6 +61,9 @@ void StoreFramedJoint(PhysicsJoint& joint, PhysicsJoint::Type type, const Vec3& 
                       const Mat33& orientationA, const Mat33& orientationB, const EulerAngles& minAngles,
                       const EulerAngles& maxAngles)
 {
+    if (!IsMeasurable(anchorA) || !IsMeasurable(anchorB) || !IsFiniteRotation(orientationA) ||
+        !IsFiniteRotation(orientationB) || !IsFiniteAngles(minAngles) || !IsFiniteAngles(maxAngles))
+        return;
     Retype(joint, type, ANGLES_ZEROED);
     joint.m_v3PosOnObjectA = anchorA;
     joint.m_v3PosOnObjectB = anchorB;
@@ -156,6 +172,9 @@ void PhysicsJoint::InitialiseBallAndSocketEx(const Vec3& anchorA, const Vec3& an
 void PhysicsJoint::ResetAsTypeSocket(const Vec3& anchorA, const Vec3& anchorB, const Vec3& directionA,
                                      const Vec3& directionB, float maxAngle)
 {
+    if (!IsMeasurable(anchorA) || !IsMeasurable(anchorB) || !IsMeasurable(directionA) ||
+        !IsMeasurable(directionB) || !std::isfinite(maxAngle))
+        return;
     Retype(*this, PHYSICS_JOINT_TYPE_SOCKET, ANGLES_ZEROED);
     m_v3PosOnObjectA = anchorA;
     m_v3PosOnObjectB = anchorB;
@@ -229,6 +248,8 @@ void PhysicsJoint::InitialiseSliderEx(const Vec3& anchorA, const Vec3& end0, con
 // measure them.
 void PhysicsJoint::ResetAsTypeSlider(const Vec3& anchorA, const Vec3& end0, const Vec3& end1)
 {
+    if (!IsMeasurable(anchorA) || !IsMeasurable(end0) || !IsMeasurable(end1))
+        return;
     Retype(*this, PHYSICS_JOINT_TYPE_SLIDER, ANGLES_KEPT);
     m_v3PosOnObjectA = anchorA;
     m_v3PosOnObjectB = end0;
@@ -271,6 +292,8 @@ void PhysicsJoint::InitialiseVectorConstraintEx(const Vec3& directionA, const Ve
 
 void PhysicsJoint::ResetAsTypeVectorConstraint(const Vec3& directionA, const Vec3& directionB, float maxAngle)
 {
+    if (!IsMeasurable(directionA) || !IsMeasurable(directionB) || !std::isfinite(maxAngle))
+        return;
     Retype(*this, PHYSICS_JOINT_TYPE_VECTOR_CONSTRAINT, ANGLES_ZEROED);
     m_v3PosOnObjectA = Vec3();
     m_v3PosOnObjectB = Vec3();

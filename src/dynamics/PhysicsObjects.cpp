@@ -9,6 +9,7 @@
 #include "kq/dynamics/DynamicObject.h"
 #include "kq/spatial/SpaceDivision.h"
 #include "maths/Construct.h"
+#include "kq/dynamics/PhysicsJoint.h"
 
 namespace KQ
 {
@@ -167,9 +168,11 @@ void Physics::RemoveOrDefer(DynamicObject* pBody)
 }
 
 // Each request leaves the list before it is carried out; requests that its callbacks make join the list and are
-// carried out in turn. A waiting request holds its body until it is done.
+// carried out in turn. A waiting request holds its body until it is done. Joints removed meanwhile go first, while
+// their bodies are still in the world.
 void Physics::CarryOutDeferredWork()
 {
+    RemoveDueJoints();
     while (DynamicObjectNode* pNode = m_pDeferredRemovalList)
     {
         m_pDeferredRemovalList = pNode->m_pNextDeferred;
@@ -184,6 +187,42 @@ void Physics::CarryOutDeferredWork()
         else if (what == DEFERRED_REMOVAL)
             RemoveNow(pNode);
         pBody->Release();
+    }
+}
+
+void Physics::RemoveJointWhenIdle(PhysicsJoint& joint)
+{
+    joint.m_nFlags |= PhysicsJoint::PHYSICS_JOINT_FLAG_BROKEN | PhysicsJoint::PHYSICS_JOINT_FLAG_REMOVAL_DUE;
+    ++m_nJointRemovalsDue;
+}
+
+// A due joint is found on its owner when that is in the world, else on its body B's references, one of the two
+// having been in the world when it was marked. One that neither still reaches (both left the world meanwhile, in the
+// world's own finalising) stays broken and goes with its owner.
+void Physics::RemoveDueJoints()
+{
+    if (m_nJointRemovalsDue == 0)
+        return;
+    m_nJointRemovalsDue = 0;
+    const unsigned int due = PhysicsJoint::PHYSICS_JOINT_FLAG_REMOVAL_DUE;
+    for (DynamicObjectNode* pNode = m_dynamicObjectList.m_pHead; pNode; pNode = pNode->m_pNext)
+    {
+        DynamicObject& body = *pNode->m_pObject;
+        for (PhysicsJoint* pJoint = body.m_jointList.m_pHead; pJoint;)
+        {
+            PhysicsJoint* pNext = pJoint->m_pNext;
+            if (pJoint->m_nFlags & due)
+                body.RemoveJointNow(pJoint);
+            pJoint = pNext;
+        }
+        for (DynamicObject::JointReference* pReference = body.m_referencingJoints.m_pHead; pReference;)
+        {
+            DynamicObject::JointReference* pNext = pReference->m_pNext;
+            PhysicsJoint* pJoint = pReference->m_pJoint;
+            if ((pJoint->m_nFlags & due) && pJoint->m_pObjectA)
+                pJoint->m_pObjectA->RemoveJointNow(pJoint);
+            pReference = pNext;
+        }
     }
 }
 

@@ -13,9 +13,6 @@ namespace KQ
 {
 namespace
 {
-// The longest step taken, 11.6 days: in it a body at the speed limit travels 1e9, and dt squared times the largest
-// mass and an ordinary gravity stays far inside single precision. A step of 4e37 s overflowed every prediction.
-constexpr float k_fLongestStep = 1.0e6f;
 constexpr int k_nSortedCollisionIterations = 4;
 constexpr int k_nSortedPropagatedIterations = 3;
 
@@ -34,7 +31,7 @@ void Physics::Update(float dt)
         OnFrameCounterWrap();
     // A step that is not a positive number within the longest step only counts: an infinite, NaN or vast step
     // would make every moving body's frame NaN for good.
-    if (!(dt > 0.0f) || !(dt <= k_fLongestStep) || !m_pGlobals)
+    if (!(dt > 0.0f) || !(dt <= DynamicObject::k_fLongestStep) || !m_pGlobals)
         return;
     const StepPhaseTimer timer(STEP_PHASE_OTHER);
     EnterBusy();

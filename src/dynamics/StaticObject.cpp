@@ -79,7 +79,7 @@ void StaticObject::SetFrame(const MFrame& frame)
 void StaticObject::SetNextFrame(const MFrame& frame)
 {
     DynamicObject* pProxy = m_pDynamicObject;
-    if (!pProxy || !IsFinite(frame))
+    if (!pProxy || !IsRigidFrame(frame))
         return;
     if (IsSameFrame(frame, pProxy->m_frame))
     {

@@ -20,19 +20,19 @@ void CollisionObjectAABBMeshRelease(KQ::CollisionObjectAABBMesh** handle)
 void CollisionObjectAABBMeshInitialise(KQ::CollisionObjectAABBMesh* mesh, int numVertices, int numPolygons,
                                        int numIndices)
 {
-    if (mesh != nullptr)
+    if (mesh != nullptr && !KQ::Flat::WorldIsBusy())
         mesh->Initialise(numVertices, numPolygons, numIndices);
 }
 
 void CollisionObjectAABBMeshAddVertex(KQ::CollisionObjectAABBMesh* mesh, float x, float y, float z)
 {
-    if (mesh != nullptr)
+    if (mesh != nullptr && !KQ::Flat::WorldIsBusy())
         mesh->AddVertex(KQ::Vec3(x, y, z));
 }
 
 void CollisionObjectAABBMeshV3AddVertex(KQ::CollisionObjectAABBMesh* mesh, const KQ::Vec3* v)
 {
-    if (mesh != nullptr)
+    if (mesh != nullptr && !KQ::Flat::WorldIsBusy())
         mesh->AddVertex(*v);
 }
 
@@ -40,7 +40,7 @@ void CollisionObjectAABBMeshV3AddVertex(KQ::CollisionObjectAABBMesh* mesh, const
 // added all the same.
 void CollisionObjectAABBMeshAddPolygon(KQ::CollisionObjectAABBMesh* mesh, int n, const int* indices, int attribute)
 {
-    if (mesh == nullptr)
+    if (mesh == nullptr || KQ::Flat::WorldIsBusy())
         return;
     const bool known = attribute >= 0 && attribute < KQ::Flat::CountSurfaceAttributes();
     mesh->AddPolygon(n, indices, known ? static_cast<unsigned int>(attribute) : 0u);
@@ -48,7 +48,7 @@ void CollisionObjectAABBMeshAddPolygon(KQ::CollisionObjectAABBMesh* mesh, int n,
 
 void CollisionObjectAABBMeshFinishedAddingGeometry(KQ::CollisionObjectAABBMesh* mesh)
 {
-    if (mesh != nullptr)
+    if (mesh != nullptr && !KQ::Flat::WorldIsBusy())
         mesh->FinishedAddingGeometry();
 }
 

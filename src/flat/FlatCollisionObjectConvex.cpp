@@ -3,6 +3,7 @@
 // The flat convex polyhedron: its life, the box initialisers, the hull of a point list and the transform.
 #include "flat/FlatBoxForms.h"
 #include "flat/FlatHandleRules.h"
+#include "flat/FlatWorldAccess.h"
 #include "kq/maths/MemoryMgr.h"
 #include <new>
 
@@ -38,70 +39,70 @@ void CollisionObjectConvexRelease(KQ::CollisionObjectConvex** handle)
 void CollisionObjectConvexInitialiseAsACube(KQ::CollisionObjectConvex* convex, float cx, float cy, float cz,
                                             float edge)
 {
-    KQ::Flat::InitialiseAsACube(convex, cx, cy, cz, edge);
+    KQ::Flat::InitialiseAsACube(KQ::Flat::Rebuildable(convex), cx, cy, cz, edge);
 }
 
 void CollisionObjectConvexV3InitialiseAsACube(KQ::CollisionObjectConvex* convex, const KQ::Vec3* centre, float edge)
 {
-    KQ::Flat::V3InitialiseAsACube(convex, centre, edge);
+    KQ::Flat::V3InitialiseAsACube(KQ::Flat::Rebuildable(convex), centre, edge);
 }
 
 void CollisionObjectConvexInitialiseAsABox(KQ::CollisionObjectConvex* convex, float cx, float cy, float cz, float sx,
                                            float sy, float sz)
 {
-    KQ::Flat::InitialiseAsABox(convex, cx, cy, cz, sx, sy, sz);
+    KQ::Flat::InitialiseAsABox(KQ::Flat::Rebuildable(convex), cx, cy, cz, sx, sy, sz);
 }
 
 void CollisionObjectConvexV3InitialiseAsABox(KQ::CollisionObjectConvex* convex, const KQ::Vec3* centre,
                                              const KQ::Vec3* size)
 {
-    KQ::Flat::V3InitialiseAsABox(convex, centre, size);
+    KQ::Flat::V3InitialiseAsABox(KQ::Flat::Rebuildable(convex), centre, size);
 }
 
 void CollisionObjectConvexAABBInitialiseAsABox(KQ::CollisionObjectConvex* convex, const KQ::AABB* box)
 {
-    KQ::Flat::AABBInitialiseAsABox(convex, box);
+    KQ::Flat::AABBInitialiseAsABox(KQ::Flat::Rebuildable(convex), box);
 }
 
 void CollisionObjectConvexInitialiseAsAnOrientedCube(KQ::CollisionObjectConvex* convex, float cx, float cy, float cz,
                                                      float edge, float px, float py, float pz, float ax, float ay,
                                                      float az)
 {
-    KQ::Flat::InitialiseAsAnOrientedCube(convex, cx, cy, cz, edge, px, py, pz, ax, ay, az);
+    KQ::Flat::InitialiseAsAnOrientedCube(KQ::Flat::Rebuildable(convex), cx, cy, cz, edge, px, py, pz, ax, ay, az);
 }
 
 void CollisionObjectConvexV3InitialiseAsAnOrientedCube(KQ::CollisionObjectConvex* convex, const KQ::Vec3* centre,
                                                        float edge, const KQ::Vec3* position, float ax, float ay,
                                                        float az)
 {
-    KQ::Flat::V3InitialiseAsAnOrientedCube(convex, centre, edge, position, ax, ay, az);
+    KQ::Flat::V3InitialiseAsAnOrientedCube(KQ::Flat::Rebuildable(convex), centre, edge, position, ax, ay, az);
 }
 
 void CollisionObjectConvexInitialiseAsAnOrientedBox(KQ::CollisionObjectConvex* convex, float cx, float cy, float cz,
                                                     float sx, float sy, float sz, float px, float py, float pz,
                                                     float ax, float ay, float az)
 {
-    KQ::Flat::InitialiseAsAnOrientedBox(convex, cx, cy, cz, sx, sy, sz, px, py, pz, ax, ay, az);
+    KQ::Flat::InitialiseAsAnOrientedBox(KQ::Flat::Rebuildable(convex), cx, cy, cz, sx, sy, sz, px, py, pz, ax, ay, az);
 }
 
 void CollisionObjectConvexV3InitialiseAsAnOrientedBox(KQ::CollisionObjectConvex* convex, const KQ::Vec3* centre,
                                                       const KQ::Vec3* size, const KQ::Vec3* position, float ax,
                                                       float ay, float az)
 {
-    KQ::Flat::V3InitialiseAsAnOrientedBox(convex, centre, size, position, ax, ay, az);
+    KQ::Flat::V3InitialiseAsAnOrientedBox(KQ::Flat::Rebuildable(convex), centre, size, position, ax, ay, az);
 }
 
 void CollisionObjectConvexAABBInitialiseAsAnOrientedBox(KQ::CollisionObjectConvex* convex, const KQ::AABB* box,
                                                         const KQ::MFrame* frame)
 {
-    KQ::Flat::AABBInitialiseAsAnOrientedBox(convex, box, frame);
+    KQ::Flat::AABBInitialiseAsAnOrientedBox(KQ::Flat::Rebuildable(convex), box, frame);
 }
 
 // The triples become vectors with a fourth float of 0 in a block of their own. A count without triples goes to the
 // shape unchanged, with no array.
 void CollisionObjectConvexInitialiseFromPointList(KQ::CollisionObjectConvex* convex, const float* xyz, int n)
 {
-    if (convex == nullptr)
+    if (convex == nullptr || KQ::Flat::WorldIsBusy())
         return;
     if (n <= 0)
     {
@@ -122,7 +123,7 @@ void CollisionObjectConvexInitialiseFromPointList(KQ::CollisionObjectConvex* con
 
 void CollisionObjectConvexV3InitialiseFromPointList(KQ::CollisionObjectConvex* convex, const KQ::Vec3* points, int n)
 {
-    if (convex != nullptr)
+    if (convex != nullptr && !KQ::Flat::WorldIsBusy())
         convex->InitialiseFromPointList(points, n);
 }
 

@@ -2,6 +2,7 @@
 //
 // The flat line list: its life, its lines and their count.
 #include "flat/FlatHandleRules.h"
+#include "flat/FlatWorldAccess.h"
 
 KQ::CollisionObjectLineList* CollisionObjectLineListCreateNew()
 {
@@ -15,13 +16,13 @@ void CollisionObjectLineListRelease(KQ::CollisionObjectLineList** handle)
 
 void CollisionObjectLineListInitialise(KQ::CollisionObjectLineList* list, const float* lines, int n)
 {
-    if (list != nullptr)
+    if (list != nullptr && !KQ::Flat::WorldIsBusy())
         list->Initialise(lines, n);
 }
 
 void CollisionObjectLineListV3Initialise(KQ::CollisionObjectLineList* list, const KQ::Vec3* points, int n)
 {
-    if (list != nullptr)
+    if (list != nullptr && !KQ::Flat::WorldIsBusy())
         list->Initialise(points, n);
 }
 

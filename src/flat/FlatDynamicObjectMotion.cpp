@@ -3,7 +3,7 @@
 // How a flat body moves: rest and motion, velocities written and read directly, impulses (the class's, and the
 // linear and angular ones applied in line), forces and the prediction steps a host may run itself.
 #include "flat/FlatHandleRules.h"
-#include "collision/ShapeMaths.h"
+#include "dynamics/VelocityChange.h"
 
 using KQ::DynamicObject;
 using KQ::Flat::FieldOf;
@@ -21,26 +21,35 @@ bool TakesInLineImpulse(const DynamicObject& body)
     return (body.m_nFlags & mask) == DynamicObject::DYNAMIC_OBJECT_FLAG_IN_MOVING_LIST;
 }
 
-// A velocity is written only when it is finite: an infinite or NaN one would carry the body's frame, and every body
-// it meets, out of the numbers for good. A refused velocity leaves the body's as it was.
+// A velocity is written only when it is finite, and measurable (ShapeMaths.h): an infinite or NaN one would carry
+// the body's frame, and every body it meets, out of the numbers for good. A refused velocity leaves the body's as it
+// was.
 void SetVelocity(DynamicObject* body, Vec3 DynamicObject::*field, const Vec3& velocity)
 {
-    if (body != nullptr && KQ::IsFinite(velocity))
+    if (body != nullptr && KQ::IsMeasurable(velocity))
         body->*field = velocity;
 }
 
+// A change of velocity that is not finite is not made, as for the class's impulse (VelocityChange.h): an impulse
+// that is not measurable (ShapeMaths.h), or one so large that the change overflows, changes nothing.
 void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body != nullptr && TakesInLineImpulse(*body))
-        body->m_v3LinearVelocity += impulse * body->m_fInverseMass;
+    if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
+        return;
+    const Vec3 change = impulse * body->m_fInverseMass;
+    if (KQ::IsFiniteChange(change, Vec3()))
+        body->m_v3LinearVelocity += change;
 }
 
 // L as a row vector times the inverse inertia in body axes, not the world one that the class's impulse uses, and
 // without the angular impulse scale.
 void ApplyAngularImpulse(DynamicObject* body, const Vec3& impulse)
 {
-    if (body != nullptr && TakesInLineImpulse(*body))
-        body->m_v3AngularVelocity += impulse * body->m_m33InverseBodyInertia;
+    if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
+        return;
+    const Vec3 change = impulse * body->m_m33InverseBodyInertia;
+    if (KQ::IsFiniteChange(Vec3(), change))
+        body->m_v3AngularVelocity += change;
 }
 } // namespace
 

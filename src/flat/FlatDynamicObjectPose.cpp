@@ -3,6 +3,7 @@
 // Where a flat body is: its frames whole or in parts, placement by frame, position or Euler angles, directions and
 // points carried into the world, and the current frame as an OpenGL matrix.
 #include "flat/FlatHandleRules.h"
+#include "collision/ShapeMaths.h"
 #include "flat/OpenGlMatrix.h"
 #include "kq/vehicles/DynamicObjectCar.h"
 
@@ -79,9 +80,11 @@ void DynamicObjectSetFrame(KQ::DynamicObject* body, const KQ::MFrame* frame)
 
 // Only the current frame and its centre of mass: the other frames, the tensors, the world box, the index and the
 // pairs keep what they had.
+// A frame a body could not take through SetFrame (not finite, or its rotation no rotation) changes nothing here
+// either.
 void DynamicObjectSetFrameDirect(KQ::DynamicObject* body, const KQ::MFrame* frame)
 {
-    if (body == nullptr)
+    if (body == nullptr || !KQ::IsRigidFrame(*frame))
         return;
     body->m_frame = *frame;
     body->m_v3CenterOfMass = body->m_v3CenterOffset * body->m_frame;

@@ -3,6 +3,7 @@
 // What a flat body is made of and how it behaves: mass and centre offset, friction and restitution, the gravity and
 // rest-time multipliers, the host's user data and visibility, and the flag word.
 #include "flat/FlatHandleRules.h"
+#include <cmath>
 #include <math.h>
 
 using KQ::DynamicObject;
@@ -72,9 +73,11 @@ float DynamicObjectGetRestitution(KQ::DynamicObject* body)
     return ValueOf(body, &DynamicObject::m_fRestitution);
 }
 
+// A multiplier that is not finite would make the body's velocity NaN at its next update: it changes nothing.
 void DynamicObjectSetGravityMult(KQ::DynamicObject* body, float multiplier)
 {
-    SetValue(body, &DynamicObject::m_fGravityMult, multiplier);
+    if (std::isfinite(multiplier))
+        SetValue(body, &DynamicObject::m_fGravityMult, multiplier);
 }
 
 float DynamicObjectGetGravityMult(KQ::DynamicObject* body)

@@ -19,6 +19,21 @@ inline Physics* CurrentWorld()
     return pWorld != nullptr && pWorld == Physics::s_pPhysics ? pWorld : nullptr;
 }
 
+// While a world is at work (a step, a set-up, an add or a removal, during which its callbacks run) the shapes its
+// bodies hold may be under test: a rebuild would free or move what the test is reading. The flat functions that
+// rebuild a shape's storage take the shape through here, and a busy world makes it null: they change nothing.
+inline bool WorldIsBusy()
+{
+    const Physics* pWorld = Physics::s_pPhysics;
+    return pWorld != nullptr && pWorld->IsBusy();
+}
+
+template <class Shape>
+Shape* Rebuildable(Shape* pShape)
+{
+    return WorldIsBusy() ? nullptr : pShape;
+}
+
 // The number of surface attributes in the world's table; 0 without a world.
 inline int CountSurfaceAttributes()
 {

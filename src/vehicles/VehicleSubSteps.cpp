@@ -6,8 +6,10 @@ namespace KQ
 {
 namespace
 {
-// The largest float below 2^31: a count at or above it would not convert to an int.
-constexpr float k_fMaxCount = 2147483520.0f;
+// Ten seconds of sub-steps of 1/300 s. A longer step is taken in this many longer sub-steps, so that the time an
+// update takes stays bounded: a step of a million seconds would otherwise run 3e8 sub-steps, one of 1e30 two
+// billion, and the host's call would not come back.
+constexpr int k_nMaxCount = 3000;
 } // namespace
 
 bool IsVehicleStep(float dt)
@@ -22,7 +24,7 @@ VehicleSubSteps::VehicleSubSteps(DynamicObject& body, float dt, float subStepLen
     const float count = dt / subStepLength;
     if (count >= 2.0f)
     {
-        m_nCount = count < k_fMaxCount ? static_cast<int>(count) : static_cast<int>(k_fMaxCount);
+        m_nCount = count < static_cast<float>(k_nMaxCount) ? static_cast<int>(count) : k_nMaxCount;
         m_fLength = dt / static_cast<float>(m_nCount);
     }
 }

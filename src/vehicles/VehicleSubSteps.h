@@ -15,8 +15,8 @@ bool IsVehicleStep(float dt);
 class VehicleSubSteps
 {
 public:
-    // N = (int)(dt / subStepLength), at least 1, and h = dt / N; the body's current frame is kept as the start
-    // frame. dt must pass IsVehicleStep.
+    // N = (int)(dt / subStepLength), at least 1 and at most 3000, and h = dt / N; the body's current frame is kept
+    // as the start frame. dt must pass IsVehicleStep.
     VehicleSubSteps(DynamicObject& body, float dt, float subStepLength);
 
     int GetCount() const { return m_nCount; }

@@ -7,6 +7,7 @@
 #include "support/Held.h"
 #include "support/Near.h"
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -70,15 +71,18 @@ TEST_F(MotionTest, OutsideAnyWorldUpdateAddsNoGravityAndStillPredicts)
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(), m_body->m_v3Force, 0.0f));
 }
 
-TEST_F(MotionTest, ANonFiniteStepChangesNothing)
+// A step longer than the fastest body's move can be is as bad as an infinite one; the prediction also refuses it
+// backwards.
+TEST_F(MotionTest, ANonFiniteOrOverlongStepChangesNothing)
 {
     m_body->m_v3LinearVelocity = KQ::Vec3(1, 2, 3);
     m_body->m_v3AngularVelocity = KQ::Vec3(0, 0, 1);
     m_body->m_nextFrame.m_v3Translation = KQ::Vec3(7, 7, 7);
-    for (float dt : { NAN, INFINITY })
+    for (float dt : { NAN, INFINITY, 3.5e35f })
     {
         m_body->Update(dt);
         m_body->IntegrateToNextFrame(dt);
+        m_body->IntegrateToNextFrame(-dt);
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1, 2, 3), m_body->m_v3LinearVelocity, 0.0f));
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(0, 0, 1), m_body->m_v3AngularVelocity, 0.0f));
         EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(7, 7, 7), m_body->m_nextFrame.m_v3Translation, 0.0f));
@@ -123,6 +127,11 @@ TEST_F(MotionTest, ThePredictionLimitsAndDampsTheSpeeds)
         { "damped by 0.998", 0, {}, { 1, 0, 0 }, {}, { 0.998f, 0, 0 } },
         { "rotation disabled", DynamicObject::DYNAMIC_OBJECT_FLAG_ROTATION_DISABLED, { 1, 0, 0 }, { 5, 5, 5 },
           { 1, 0, 0 }, {} },
+        // Speeds whose squares overflow keep their direction: an infinite component weighs 1, the others 0.
+        { "an infinite fall", 0, { 0, -INFINITY, 0 }, {}, { 0, -1000, 0 }, {} },
+        { "infinite on two axes", 0, { INFINITY, 2, -INFINITY }, {}, { 707.10678f, 0, -707.10678f }, {} },
+        { "a square past the largest float", 0, { 3.0e20f, 4.0e20f, 0 }, {}, { 600, 800, 0 }, {} },
+        { "an infinite turn", k_nNoDamping, {}, { 0, 0, -INFINITY }, {}, { 0, 0, -50 } },
     };
     for (const SpeedCase& c : cases)
     {
@@ -376,6 +385,61 @@ TEST_F(MotionTest, AnImpulseMovesOnlyAFreeMovingBody)
     m_body->ApplyImpulse(KQ::Vec3(NAN, 0, 0), point);
     m_body->ApplyImpulse(impulse, KQ::Vec3(0, INFINITY, 0));
     EXPECT_TRUE(KQTest::Vec3Near(halved, m_body->m_v3AngularVelocity, 1.0e-7f));
+}
+
+// A push whose change of velocity overflows leaves NaN behind: an impulse of the largest float with a lever, a
+// torque from a force at a point past the largest float. Neither changes the velocities; a finite one still does.
+TEST_F(MotionTest, APushWhoseChangeOverflowsChangesNothing)
+{
+    KQTest::TestWorld world;
+    ASSERT_NE(nullptr, world.Get());
+    world->AddDynamicObject(m_body, true);
+    ASSERT_NE(nullptr, m_body->m_pMovingListNode);
+    const KQ::Vec3 v(1, 2, 3);
+    const KQ::Vec3 w(0, 0, 1);
+    m_body->m_v3LinearVelocity = v;
+    m_body->m_v3AngularVelocity = w;
+    m_body->ApplyImpulse(KQ::Vec3(1.5f, -FLT_MAX, 2.8f), m_body->m_v3CenterOfMass + KQ::Vec3(6.3f, 2.2f, 0.0f));
+    m_body->AccumulateForceAndTorque(KQ::Vec3(0, -2.1f, 6.3f), KQ::Vec3(2.6f, 0.0f, FLT_MAX));
+    m_body->ApplyForceAndTorqueToVelocities(2.0f);
+    EXPECT_TRUE(KQTest::Vec3Near(v, m_body->m_v3LinearVelocity, 0.0f));
+    EXPECT_TRUE(KQTest::Vec3Near(w, m_body->m_v3AngularVelocity, 0.0f));
+    m_body->ClearForceAndTorque();
+    m_body->ApplyImpulse(KQ::Vec3(0, 1, 0), m_body->m_v3CenterOfMass);
+    EXPECT_TRUE(KQTest::Vec3Near(v + KQ::Vec3(0, m_body->m_fInverseMass, 0), m_body->m_v3LinearVelocity, 1.0e-6f));
+}
+
+// A body takes only a frame of a rotation: rows of unit length at right angles, each to within a thousandth. Any
+// other would come out of the next re-orthonormalisation as NaN, or turn the shape into something it is not.
+TEST_F(MotionTest, AFrameWhoseRotationIsNoRotationChangesNothing)
+{
+    const KQ::MFrame placed(Turn(KQ::Vec3(1, 1, 0), 0.3f), KQ::Vec3(1, 2, 3));
+    m_body->SetFrame(placed);
+    const KQ::Vec3 t(4, 5, 6);
+    const struct
+    {
+        const char* pName;
+        KQ::Mat33 m33Rotation;
+        bool bTaken;
+    } cases[] = {
+        { "zero", KQ::Mat33(KQ::Vec3(), KQ::Vec3(), KQ::Vec3()), false },
+        { "scaled by 2", KQ::Mat33(KQ::Vec3(2, 0, 0), KQ::Vec3(0, 2, 0), KQ::Vec3(0, 0, 2)), false },
+        { "sheared", KQ::Mat33(KQ::Vec3(1, 0, 0), KQ::Vec3(0.1f, 1, 0), KQ::Vec3(0, 0, 1)), false },
+        { "a row past the largest float", KQ::Mat33(KQ::Vec3(-1, -FLT_MAX, 4), KQ::Vec3(0, 1, 0), KQ::Vec3(0, 0, 1)),
+          false },
+        { "a row of NaN", KQ::Mat33(KQ::Vec3(1, 0, 0), KQ::Vec3(0, NAN, 0), KQ::Vec3(0, 0, 1)), false },
+        { "a turn off by a ten-thousandth", KQ::Mat33(KQ::Vec3(1.0001f, 0, 0), KQ::Vec3(0, 1, 0.0001f),
+                                                      KQ::Vec3(0, 0, 1)), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pName);
+        m_body->SetFrame(placed);
+        m_body->SetFrame(KQ::MFrame(c.m33Rotation, t));
+        const KQ::MFrame& expected = c.bTaken ? KQ::MFrame(c.m33Rotation, t) : placed;
+        EXPECT_TRUE(KQTest::FrameNear(expected, m_body->m_frame, 0.0f));
+        EXPECT_TRUE(KQTest::FrameNear(expected, m_body->m_nextFrame, 0.0f));
+    }
 }
 
 TEST_F(MotionTest, ForcesAccumulateAndActOnlyOnAMovingBody)

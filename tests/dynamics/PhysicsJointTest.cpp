@@ -489,6 +489,56 @@ TEST_F(JointSetUps, AHingeAxisThatGivesNoFrameLeavesTheJointAsItWas)
     }
 }
 
+// Rows made of NaN would spread into both bodies: every store refuses data that are not finite, including what the
+// world forms make of points so large that carrying them into a turned body overflows.
+TEST_F(JointSetUps, DataThatAreNotFiniteLeaveTheJointAsItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Vec3 huge(3.0e38f, 3.0e38f, 3.0e38f);
+    const struct
+    {
+        const char* pName;
+        void (*pSetUp)(Joint& j, float bad, const Vec3& huge);
+    } cases[] = {
+        { "ball and socket: anchor", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseBallAndSocket(Vec3(bad, 0, 0), k_v3Direction, k_fMaxAngle); } },
+        { "ball and socket: largest angle", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseBallAndSocket(k_v3Anchor, k_v3Direction, bad); } },
+        { "ball and socket: an anchor that overflows in the bodies", [](Joint& j, float, const Vec3& huge) {
+              j.InitialiseBallAndSocket(huge, k_v3Direction, k_fMaxAngle); } },
+        { "limited socket: limit", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseLimitedBallAndSocket(k_v3Anchor, JointFrame(), bad, 0.3f); } },
+        // Either limit alone may be opened to a hundredth, which is finite: both are given.
+        { "square socket: limits", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseSquareSocket(k_v3Anchor, JointFrame(), -0.2f, 0.2f, bad, bad, -0.2f, 0.2f); } },
+        { "slider: end", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseSlider(k_v3Anchor, k_v3AnchorA, Vec3(0, 0, bad)); } },
+        { "rotation constraint: frame", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseRotationConstraint(Mat33(Vec3(1, 0, 0), Vec3(0, bad, 0), Vec3(0, 0, 1)), k_minAngles,
+                                             k_maxAngles); } },
+        { "vector constraint: direction", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseVectorConstraint(Vec3(bad, 1, 0), k_fMaxAngle); } },
+        { "Euler constraint: limit", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseEulerConstraint(k_v3Anchor, JointFrame(), k_minAngles, EulerAngles(0.1f, bad, 0.1f)); } },
+        { "hinge: limit", [](Joint& j, float bad, const Vec3&) {
+              j.InitialiseHinge(k_v3Anchor, k_v3Direction, -0.5f, bad); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (float bad : { nan, infinity, -infinity })
+        {
+            SCOPED_TRACE(::testing::Message() << c.pName << " " << bad);
+            Joint joint;
+            joint.Initialise(&m_bodyA, &m_bodyB);
+            FillWithSentinels(joint);
+            const Joint before = joint;
+            c.pSetUp(joint, bad, huge);
+            EXPECT_TRUE(KQTest::SameJoint(before, joint));
+        }
+    }
+}
+
 // Row 0 along u × v, row 2 v as given, row 1 completing them; parallel vectors give the identity.
 TEST_F(JointSetUps, HingeExAndResetBuildTheFrameFromTwoVectors)
 {

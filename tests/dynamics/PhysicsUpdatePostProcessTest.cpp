@@ -28,6 +28,7 @@ struct Heard
     static inline std::vector<bool> s_processing;       // the world's post-processing flag at each contact
     static inline KQ::Physics* s_pPhysics = nullptr;
     static inline DynamicObject* s_pRemove = nullptr;   // removed from the first contact's call
+    static inline PhysicsJoint* s_pRemoveJoint = nullptr;   // removed by its owner from the first contact's call
 
     static void Install(KQ::Physics& physics)
     {
@@ -36,6 +37,7 @@ struct Heard
         s_processing.clear();
         s_pPhysics = &physics;
         s_pRemove = nullptr;
+        s_pRemoveJoint = nullptr;
         physics.m_pPostProcessCollisionCallBack = OnContact;
         physics.m_pOnBrokenJointCallBack = OnBroken;
     }
@@ -47,6 +49,14 @@ struct Heard
         {
             s_pPhysics->RemoveDynamicObject(s_pRemove);
             EXPECT_TRUE(s_pRemove->m_bInWorld);         // still in the world for the rest of the calls
+        }
+        if (PhysicsJoint* pJoint = s_pRemoveJoint)
+        {
+            s_pRemoveJoint = nullptr;
+            pJoint->m_pObjectA->RemoveJoint(pJoint);
+            // Broken at once and still there for the rows that name it.
+            EXPECT_EQ(pJoint, pJoint->m_pObjectA->m_jointList.m_pHead);
+            EXPECT_TRUE(pJoint->m_nFlags & PhysicsJoint::PHYSICS_JOINT_FLAG_BROKEN);
         }
     }
     static void OnBroken(PhysicsJoint* pJoint, float impulse) { s_broken.push_back({ pJoint, impulse }); }
@@ -183,5 +193,21 @@ TEST_F(EndProcessing, ARemovalFromACallbackIsCarriedOutAtTheEnd)
     const std::vector<DynamicObject*> bodies = KQTest::WorldBodies(*m_world);
     EXPECT_EQ(bodies.end(), std::find(bodies.begin(), bodies.end(), m_pB));
     EXPECT_EQ(0, m_pB->m_nNumPairs);
+}
+
+// A joint its owner removes from a callback, whose rows the processing still reads after the call: broken at once,
+// so that it neither breaks nor is called back, and given back with its node on B when the processing ends.
+TEST_F(EndProcessing, AJointRemovedFromACallbackIsGivenBackAtTheEnd)
+{
+    Touch(*m_world, *m_pA, *m_pGround, Vec3(0, 0.5f, 0), KQ::k_v3UnitY);
+    PhysicsJoint* pJoint = JointWithRows({ 100.0f }, 1.0f);
+    EndFinding(*m_world);
+    Heard::s_pRemoveJoint = pJoint;
+    m_world->PostProcessCollisions();
+    EXPECT_EQ(2u, Heard::s_contacts.size());
+    EXPECT_TRUE(Heard::s_broken.empty());
+    EXPECT_EQ(nullptr, m_pB->m_jointList.m_pHead);
+    EXPECT_EQ(nullptr, m_pA->m_referencingJoints.m_pHead);
+    m_world->m_pCollisionGroupMgr->Clear(false);
 }
 } // namespace

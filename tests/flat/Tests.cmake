@@ -64,3 +64,24 @@ target_link_libraries(kqflat_dlopen_host PRIVATE kqwarnings m ${CMAKE_DL_LIBS})
 add_dependencies(kqflat_dlopen_host ${KQ_LIBRARY})
 add_test(NAME FlatDlopenHost.CallsTheFlatFunctionsThroughDlsym
          COMMAND kqflat_dlopen_host $<TARGET_FILE:${KQ_LIBRARY}>)
+
+# The random program over every flat family, with calls from inside the host callbacks (RandomProgram.h).
+kq_add_test_program(kqtests_flat_random
+    tests/flat/FlatRandomFaultsTest.cpp
+    tests/flat/FlatRandomProgramTest.cpp
+    tests/flat/RandomCallbacks.cpp
+    tests/flat/RandomCallsBodies.cpp
+    tests/flat/RandomCallsHost.cpp
+    tests/flat/RandomCallsMaths.cpp
+    tests/flat/RandomCallsShapes.cpp
+    tests/flat/RandomCallsVehicles.cpp
+    tests/flat/RandomCallsWorld.cpp
+    tests/flat/RandomDescribe.cpp
+    tests/flat/RandomDraws.cpp
+    tests/flat/RandomProgram.cpp
+    tests/flat/RandomScene.cpp
+    tests/flat/RandomShrink.cpp
+)
+if(NOT KQ_I386)
+    target_sources(kqtests_flat_random PRIVATE tests/flat/RandomOpenGlStub.cpp)
+endif()

@@ -44,10 +44,12 @@ TEST(VehicleSubSteps, CountAndLength)
         float fDt;
         int nCount;
     };
-    // The count is the float quotient cut to an integer: 0.01 and 0.02 fall just short of 3 and 6.
+    // The count is the float quotient cut to an integer: 0.01 and 0.02 fall just short of 3 and 6. Past ten seconds
+    // the count stays 3000 and the sub-steps grow longer.
     const Case cases[] = {
         { 1.0f / 60.0f, 5 }, { 0.01f, 2 }, { 0.02f, 5 }, { 1.0f / 30.0f, 10 }, { 0.002f, 1 }, { k_fSubStep, 1 },
-        { 1.0f / 200.0f, 1 }, { 1.0e-7f, 1 }, { 1.0f, 300 }, { 1.0e30f, 2147483520 },
+        { 1.0f / 200.0f, 1 }, { 1.0e-7f, 1 }, { 1.0f, 300 }, { 9.99f, 2996 }, { 10.5f, 3000 }, { 11.0f, 3000 },
+        { 1.0e6f, 3000 }, { 1.0e30f, 3000 }, { 3.4028235e38f, 3000 },
     };
     KQTest::Held<DynamicObject> body(DynamicObject::CreateNew());
     ASSERT_TRUE(body);

@@ -99,7 +99,8 @@ public:
     // ---- Per-step operations (the world calls them) ----------------------------------------------------------
 
     // Derives the velocities from a given next frame (FIND_VELOCITY_FROM_NEXT_FRAME), or adds gravity times
-    // m_fGravityMult·dt and predicts the next frame. A body in no world adds no gravity and still predicts.
+    // m_fGravityMult·dt and predicts the next frame. A body in no world adds no gravity and still predicts. Nothing
+    // for a dt that the prediction refuses.
     virtual void Update(float dt);
     // Copies m_frame into m_graphicsFrame; the arguments are not used.
     virtual void UpdateGraphics(float, float);
@@ -148,7 +149,9 @@ public:
         SHAPE_CHANGED_CENTRE = 4
     };
     // Recomputes what the bits ask from the compound at density 10 (the radius always), resizes the line records
-    // when the line count changed, and invalidates the body's pairs. Bit 4 moves m_v3CenterOffset only.
+    // when the line count changed, and invalidates the body's pairs. Bit 4 moves m_v3CenterOffset only. A centre
+    // that is not finite is not taken, and a mass or inertia that is not finite counts as no mass (the least a body
+    // weighs, the inertia kept).
     void SetCollisionObjectChanged(int what);
 
     // Frames identity, world centres, velocities, forces and accumulated movement zero; the world tensors follow.
@@ -180,9 +183,12 @@ public:
 
     // ---- Placement ------------------------------------------------------------------------------------------
 
-    // Each changes nothing for a non-finite argument.
+    // Changes nothing for an offset that is not finite or not measurable (its squared length past the largest
+    // float, about 1.8e19 and more): products of it would overflow.
     void SetCenterOffset(const Vec3& offset);
-    // All four frames become the frame; velocities stay; the world box follows and the pairs are invalidated.
+    // All four frames become the frame; velocities stay; the world box follows and the pairs are invalidated. A
+    // frame that is not finite, or whose rotation is no rotation (rows not of unit length and at right angles to
+    // within a thousandth), changes nothing.
     void SetFrame(const MFrame& frame);
     void SetPosition(const Vec3& position);
     void SetToMoving(int force);
@@ -219,17 +225,22 @@ public:
 
     static constexpr float k_fMaxAngularSpeed = 50.0f;         // rad/s
     static constexpr float k_fMaxLinearSpeed = 1000.0f;
+    // The longest step a body moves in, and the world steps, 11.6 days: in it a body at the speed limit travels
+    // 1e9, and dt squared times the largest mass and an ordinary gravity stays far inside single precision. A step
+    // of 4e37 s overflowed every prediction.
+    static constexpr float k_fLongestStep = 1.0e6f;
     static constexpr float k_fAngularDamping = 0.998f;         // per prediction
     static constexpr float k_fMinAngularSpeed = 1.0e-5f;       // rad/s; slower turns leave the rotation alone
     static constexpr float k_fMovementGain = 50.0f;
     static constexpr float k_fMovementPropagationShare = 0.05f;
     static constexpr float k_fExtrapolationSlack = 5.0f;
 
-    // The prediction: speeds clamped, angular velocity damped, the next frame turned and moved over dt.
+    // The prediction: speeds clamped, angular velocity damped, the next frame turned and moved over dt. Nothing for a
+    // dt that is not finite or longer than k_fLongestStep either way.
     void IntegrateToNextFrame(float dt);
     // The next frame becomes current (re-orthonormalised); the previous frame keeps the old one.
     void ApplyNextFrame();
-    // Velocities that carry m_frame to m_nextFrame in dt; nothing unless dt > 0.
+    // Velocities that carry m_frame to m_nextFrame in dt; nothing unless dt > 0, nor when they would not be finite.
     void ApplyVelocityFromNextFrame(float dt);
     // The next frame is the target and the velocities reach it in dt; nothing unless dt > 0.
     void SetVelocitiesToMoveToFrame(const MFrame& target, float dt);
@@ -239,12 +250,15 @@ public:
                      float dt, float lead);
     Vec3 GetVelocityAtWorldPosition(const Vec3& position) const;
     // The impulse at a world point, its angular part scaled by g_fAngularImpulseScale; only for a moving body
-    // that is neither movement-disabled nor of infinite mass. A non-finite impulse changes nothing.
+    // that is neither movement-disabled nor of infinite mass. An impulse or point that is not finite, or not
+    // measurable, and an impulse whose change of velocity overflows change nothing.
     void ApplyImpulse(const Vec3& impulse, const Vec3& position);
     void AccumulateGravity();           // nothing outside a world
+    // A force or point that is not finite, or not measurable, adds nothing.
     void AccumulateForceAndTorque(const Vec3& force, const Vec3& position);
     void AccumulateLinearForce(const Vec3& force);
-    // The accumulated force and torque over dt, for a body with a moving-list node; the accumulators stay.
+    // The accumulated force and torque over dt, for a body with a moving-list node; the accumulators stay. A change
+    // of velocity that overflows is not made.
     void ApplyForceAndTorqueToVelocities(float dt);
     void ClearForceAndTorque();
     void UpdatePreviousVelocities();
@@ -274,7 +288,12 @@ public:
     // A new joint owned by this body to the other body, or to the world for null, broken until a set-up; null for
     // this body itself or when no block comes back (then neither body changes).
     PhysicsJoint* AddJoint(DynamicObject* pOther);
-    void RemoveJoint(PhysicsJoint* pJoint);             // only through the joint's owner
+    // Only through the joint's owner. While a world that holds either body is busy (from one of its callbacks,
+    // whose step may be reading the joint and its rows) the joint is broken at once and given back when the
+    // world's busy call ends.
+    void RemoveJoint(PhysicsJoint* pJoint);
+    // RemoveJoint at once, busy world or not: for the world's deferred work.
+    void RemoveJointNow(PhysicsJoint* pJoint);
     void RemoveAllJoints();                             // owned joints and joints naming this body as B
     void RemoveJointsToObject(DynamicObject* pOther);   // both ways
     void AddAllJointConnectedObjectToMovingList();
@@ -350,6 +369,7 @@ private:
     // nodes given back), kept beside the joint operations.
     void ResetJointAngles();
     void FinaliseJoints();
+    void RemoveAllJointsBy(void (DynamicObject::*remove)(PhysicsJoint*));
 };
 
 static_assert(sizeof(DynamicObject::LineIntersection) == (sizeof(void*) == 8 ? 64 : 48), "LineIntersection layout");

@@ -166,6 +166,12 @@ public:
                                int maxMemory);
     // Finalises and frees the world and clears s_pPhysics; nothing while the world is busy.
     static void DestroyInstance();
+    // True while the world is at work (a step, a set-up, an add or a removal, its own finalising), which is when its
+    // callbacks run.
+    bool IsBusy() const { return m_nBusyDepth > 0; }
+    // A joint removed while the world is busy: broken now (it makes no rows), given back by its owner when the busy
+    // call ends.
+    void RemoveJointWhenIdle(PhysicsJoint& joint);
 
     static Physics* s_pPhysics;         // null at load
 
@@ -185,7 +191,8 @@ public:
     // ---- Settings -----------------------------------------------------------------------------------------------
 
     // Every setter but SetGravity stores its value unchecked and only marks the set-up changed; SetupSimulation
-    // acts on it. SetGravity also keeps the magnitude and sets g_fRestSpeed to 1e-5 times it.
+    // acts on it. SetGravity also keeps the magnitude and sets g_fRestSpeed to 1e-5 times it; a gravity that is not
+    // finite, or not measurable (its squared length past the largest float), changes nothing.
     void SetWorldDimensions(const AABB& box);
     const AABB& GetWorldDimensions() const;
     void SetGravity(const Vec3& gravity);
@@ -409,7 +416,6 @@ private:
     // the index only through WalkIndex/WalkIndexWithLineSegment. The step's per-group scratch, sized from the group
     // manager's pools, is built in BuildGroupManager and given back in DropGroupManager with the manager.
 
-    bool IsBusy() const { return m_nBusyDepth > 0; }
     void EnterBusy() { ++m_nBusyDepth; }
     // At the outermost end: the set-up's resting callbacks, then the deferred adds and removals (requests made
     // meanwhile join the list), the world busy until the list is empty.
@@ -442,6 +448,7 @@ private:
     void RemoveOrDefer(DynamicObject* pBody);
     void RemoveNow(DynamicObjectNode* pNode);
     void CarryOutDeferredWork();
+    void RemoveDueJoints();
     DynamicObjectNode* FindNode(const DynamicObject* pBody) const;
     DynamicObjectNode* FindDeferred(const DynamicObject* pBody) const;
     void FileBody(DynamicObject& body);
@@ -472,6 +479,7 @@ private:
 
     // The world's own state beyond the fields above.
     int m_nBusyDepth;                   // busy calls under way
+    int m_nJointRemovalsDue;            // joints marked PHYSICS_JOINT_FLAG_REMOVAL_DUE since the last deferred work
     int m_nIndexWalkDepth;              // index queries under way
     int m_nSpaceDivisionTypeBuilt;      // type of m_pSpaceDivision; -1 with none
     unsigned char m_bBoxQueryUnderWay;  // a box query's list is threaded through m_pNextInList

@@ -33,7 +33,9 @@ public:
         PHYSICS_JOINT_FLAG_ORDERED = 0x8,               // in the order being built for the final pass
         PHYSICS_JOINT_FLAG_ANCHOR_A = 0x10,             // body A anchors the outward sweep
         PHYSICS_JOINT_FLAG_BREAKABLE = 0x20,
-        PHYSICS_JOINT_FLAG_BROKEN = 0x40                // not enforced
+        PHYSICS_JOINT_FLAG_BROKEN = 0x40,               // not enforced
+        PHYSICS_JOINT_FLAG_REMOVAL_DUE = 0x80           // removed while its world was busy: broken, and given back
+                                                        // when the world's busy call ends
     };
 
     PhysicsJoint();                 // broken, type 0, identity orientations, everything else 0 or null
@@ -48,7 +50,9 @@ public:
     // and store M·R_Aᵀ and M·R_Bᵀ; ResetAsType forms store body-space data, and M on both sides, as given. Each
     // sets the type, clears the whole flag word (broken, solid sides, no-collision and breakable: set them after),
     // zeroes the current angles (not the slider forms), leaves the fields it does not name, and invalidates the
-    // pairs of both bodies.
+    // pairs of both bodies; unless a datum it would store (an anchor, direction, frame, angle or limit, after the
+    // world forms' conversion) is not finite, or a vector of them not measurable (its squared length past the
+    // largest float), which leaves the joint as it was.
     void InitialiseBallAndSocket(const Vec3& anchor, const Vec3& direction, float maxAngle);
     void InitialiseBallAndSocketEx(const Vec3& anchorA, const Vec3& anchorB, const Vec3& directionA,
                                    const Vec3& directionB, float maxAngle);

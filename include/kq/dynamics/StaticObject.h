@@ -35,7 +35,8 @@ public:
     // Moves the object to the frame over the next step. The current frame, to the last bit, puts the proxy at rest
     // (movement disabled again); any other frame lets it move and marks it to take its velocities from the frame,
     // which it keeps. Only a proxy holding a moving-list node takes the frame: outside a world, or with the moving
-    // list full, the object stays where it is. A frame that is not finite changes nothing.
+    // list full, the object stays where it is. A frame the proxy could not take through SetFrame (not finite, its
+    // rotation no rotation) changes nothing.
     void SetNextFrame(const MFrame& frame);
     // The proxy's line test: world space in and out, the proxy as object A of a hit.
     bool TestLineForCollision(const Vec3& start, const Vec3& unitDirection, float length, Collision& collision) const;

@@ -62,7 +62,9 @@ KQ_FLAT_API void DynamicObjectV3InitialiseAsACapsule(KQDynamicObject* body, cons
 
 /* ---- Frames, position and rotation -----------------------------------------------------------------------------
  * Frames, rotations and vectors come out whole; the graphics frame is the current frame. SetFrame places the body
- * (all its frames, its box, its pairs); SetFrameDirect writes the current frame and its centre of mass only.
+ * (all its frames, its box, its pairs); SetFrameDirect writes the current frame and its centre of mass only. Both
+ * refuse a frame that is not finite, that lies past about 1.8e19, or whose rotation is no rotation (rows of unit
+ * length at right angles, each to within a thousandth).
  * Rotate turns a direction of the body into world axes, Transform places a point of the body in the world; their
  * plain forms pass the result through gV3. The OpenGL forms write the current frame as 16 floats; MultOpenGLMatrix
  * writes it into gF16 and hands gF16 to glMultMatrixf (on i386: nothing at all). DynamicObjectCarGetFrame is
@@ -106,7 +108,8 @@ KQ_FLAT_API void DynamicObjectMultOpenGLMatrix(KQDynamicObject* body);
 
 /* ---- Mass, material, user data and visibility ------------------------------------------------------------------
  * SetMass clamps to [1e-9, 1e9] and rescales the inertia; friction is stored as |f|; restitution is clamped to
- * [-1, 1] (a NaN is kept; -1 as constructed). Visibility is the host's: the library never reads it. */
+ * [-1, 1] (a NaN is kept; -1 as constructed); a gravity multiplier that is not finite changes nothing. Visibility is
+ * the host's: the library never reads it. */
 KQ_FLAT_API void DynamicObjectSetMass(KQDynamicObject* body, float mass);
 KQ_FLAT_API float DynamicObjectGetMass(KQDynamicObject* body);
 KQ_FLAT_API float DynamicObjectGetInverseMass(KQDynamicObject* body);
@@ -158,10 +161,13 @@ KQ_FLAT_API int DynamicObjectIsWorldObject(KQDynamicObject* body);
 KQ_FLAT_API int DynamicObjectIsInMovingList(KQDynamicObject* body);
 
 /* ---- Motion ----------------------------------------------------------------------------------------------------
- * The velocity setters write the velocity and do not wake the body. ApplyImpulse is the class's (its angular part
- * scaled by g_fAngularImpulseScale); the linear and angular impulses act in line, only on a body in the moving
- * list that is neither movement-disabled nor of infinite mass: v += J / m, and w += L·I⁻¹ with the inverse inertia
- * in body axes, unscaled. Forces are world vectors, positions world points. */
+ * The velocity setters write the velocity and do not wake the body. A velocity, impulse, force or point that is not
+ * finite, or whose squared length is (past about 1.8e19), changes nothing, and so does an impulse whose change of
+ * velocity overflows.
+ * ApplyImpulse is the class's (its angular part scaled by g_fAngularImpulseScale); the linear and angular impulses
+ * act in line, only on a body in the moving list that is neither movement-disabled nor of infinite mass: v += J / m,
+ * and w += L·I⁻¹ with the inverse inertia in body axes, unscaled. Forces are world vectors, positions world
+ * points. */
 KQ_FLAT_API void DynamicObjectSetToMoving(KQDynamicObject* body, int force);
 KQ_FLAT_API void DynamicObjectSetToResting(KQDynamicObject* body);
 KQ_FLAT_API void DynamicObjectSetLinearVelocity(KQDynamicObject* body, float x, float y, float z);
@@ -239,8 +245,9 @@ KQ_FLAT_API int DynamicObjectIsAllowedToCollideWith(KQDynamicObject* body, const
  * Each calls the joint's set-up of the same name, which takes world data and places it in the two bodies with
  * their current frames: a vector is three floats (a const KQVec3* in the V3 forms), an orientation three Euler
  * angles x, y, z in radians, minimum and maximum angles three floats each. A set-up clears the joint's flags, so
- * that it is whole again: set its solid sides, no-collision and breakable bits after it. JointLimitDisabled() is
- * the largest float, the limit that is never reached. */
+ * that it is whole again: set its solid sides, no-collision and breakable bits after it. An argument that is not
+ * finite, or a point or direction past about 1.8e19, leaves the joint as it was; JointLimitDisabled() is the
+ * largest float, the limit that is never reached. */
 KQ_FLAT_API void PhysicsJointInitialiseBallAndSocket(KQPhysicsJoint* joint, float px, float py, float pz, float dx,
                                                      float dy, float dz, float maxAngle);
 KQ_FLAT_API void PhysicsJointV3InitialiseBallAndSocket(KQPhysicsJoint* joint, const KQVec3* position,

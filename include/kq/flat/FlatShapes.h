@@ -4,6 +4,10 @@
  * and the static polygon mesh. Each takes the shape first and calls the class operation of the same name; the
  * handle rules of kq/flat/FlatHandles.h hold throughout (a null shape changes nothing and reports zero). The
  * world's surface attributes, which mesh polygons name, are kept here too.
+ * While the world is at work, which is when its callbacks run, the shapes its bodies hold may be under test: the
+ * functions that rebuild a shape's storage then change nothing, registers included. They are the compound's and the
+ * convex polyhedron's initialisers, the compound's AddCollisionObject and RemoveCollisionObject, the line list's
+ * Initialise, and the polygon mesh's Initialise, AddVertex, AddPolygon and FinishedAddingGeometry.
  */
 #pragma once
 #include "kq/flat/FlatHandles.h"

@@ -82,7 +82,8 @@ KQ_FLAT_API void PhysicsDestroyInstance(void);
  * Boxes are given and returned by centre and full size. A body whose box centre leaves the world box is put at
  * rest; the octree and grid span it. The getters copy the box into gAABB first (the AABB form excepted, which
  * gives the box itself, half extent and all, and leaves gAABB alone). The V3 setter passes the size through gV3;
- * the AABB setter passes its box through gAABB. The plain gravity getter passes the vector through gV3. */
+ * the AABB setter passes its box through gAABB. The plain gravity getter passes the vector through gV3; a gravity
+ * that is not finite, or past about 1.8e19, changes nothing. */
 KQ_FLAT_API void PhysicsSetWorldDimensions(float cx, float cy, float cz, float sx, float sy, float sz);
 KQ_FLAT_API void PhysicsGetWorldDimensions(float* cx, float* cy, float* cz, float* sx, float* sy, float* sz);
 KQ_FLAT_API void PhysicsV3SetWorldDimensions(const KQVec3* centre, const KQVec3* size);
