@@ -14,6 +14,7 @@ namespace
 {
 constexpr float k_fSmallestNormal = 1.1754944e-38f;     // below this a length counts as zero
 constexpr float k_fSliverSine = 0.001f;                 // a triangle's angle below this sine is a sliver's
+constexpr float k_fNarrowSine = 0.05f;                  // below this a new face's plane is checked against every point
 constexpr float k_fMinThirdPointDistanceSqrd = 0.0016f; // of the seed triangle, as a fraction of the spread squared
 constexpr float k_fFlatRatio = 0.1f;                    // a cloud thinner than this fraction of its spread is flat
 constexpr float k_fNegativeSlackRatio = 0.00001f;
@@ -385,9 +386,9 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::MatchNewFaces()
 }
 
 // The centroid of the used points lies inside any true hull of them: a new face with the centroid well above it
-// faces the wrong way. Nor may a corner of a face next to a new one lie well above it: a new face through corners
-// nearly in line (rim points in line in a flat cloud, doubled) takes its plane from their rounding and jitter,
-// tilted anyhow, and the hull grew around it dented by 0.15 of its spread.
+// faces the wrong way. Nor may any used point lie well above a narrow new face: one through corners nearly in line
+// (rim points in line in a flat cloud, doubled) takes its plane from their rounding and jitter, tilted anyhow, and
+// the hull grew around it dented by 0.15 of its spread, or by half of it.
 ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
 {
     if (m_av3Points.GetCount() == 0 || m_nUsed < 3)
@@ -404,13 +405,10 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::CheckNewFaces()
         const int face = m_anNewFaces[i];
         if (Height(face, centroid) > m_fThreshold)
             return OUTCOME_RETRY_WITH_JITTER;
-        for (int e = m_aFaces[face].nFirstEdge; e >= 0; e = m_aEdges[e].nNext)
+        for (int p = 0; p < m_av3Points.GetCount() && m_aFaces[face].bNarrow; ++p)
         {
-            for (int g = m_aFaces[Across(e)].nFirstEdge; g >= 0; g = m_aEdges[g].nNext)
-            {
-                if (Height(face, m_av3Points[m_aEdges[g].nEnd]) > m_fThreshold)
-                    return OUTCOME_RETRY_WITH_JITTER;
-            }
+            if (m_abUsed[p] && Height(face, m_av3Points[p]) > m_fThreshold)
+                return OUTCOME_RETRY_WITH_JITTER;
         }
     }
     return OUTCOME_SUCCEEDED;
@@ -630,6 +628,7 @@ int ConvexHullPointAttempt::NewFace(const Vec3& normal, float d)
     record.nNumber = -1;
     record.bDone = false;
     record.bQueued = false;
+    record.bNarrow = false;
     record.nPrevious = -1;
     record.nNext = m_nHead;
     if (m_nHead >= 0)
@@ -747,10 +746,17 @@ bool ConvexHullPointAttempt::SetPlaneFromTriangle(int face, int a, int b, int c)
     const Vec3 ab = m_av3Points[b] - pa;
     const Vec3 ac = m_av3Points[c] - pa;
     Vec3 normal = Cross(ab, ac);
+    const Vec3 bc = m_av3Points[c] - m_av3Points[b];
+    const float area = normal.GetMagnitude();
     // A sliver with a tiny angle at a (b and c 1.25 apart, 5e7 from a) loses the product's digits to cancellation,
     // and its plane tilts anyhow: the same product is then taken as ab x (c - b), whose short side is exact.
-    if (normal.GetMagnitude() < k_fSliverSine * ab.GetMagnitude() * ac.GetMagnitude())
-        normal = Cross(ab, m_av3Points[c] - m_av3Points[b]);
+    if (area < k_fSliverSine * ab.GetMagnitude() * ac.GetMagnitude())
+        normal = Cross(ab, bc);
+    // The sine of its smallest angle: twice its area over the product of its two longest sides.
+    const float sides[3] = { ab.GetMagnitude(), ac.GetMagnitude(), bc.GetMagnitude() };
+    const float shortest = fminf(sides[0], fminf(sides[1], sides[2]));
+    const float longest2 = sides[0] * sides[1] * sides[2] / fmaxf(shortest, k_fSmallestNormal);
+    m_aFaces[face].bNarrow = !(normal.GetMagnitude() >= k_fNarrowSine * longest2);
     const float length = normal.GetMagnitude();
     if (!(length > 0.0f) || !isfinite(length))
         return false;

@@ -52,6 +52,7 @@ private:
         int nNumber;                            // position in the list, given when the hull is written
         bool bDone;                             // no unused point lies far enough above it
         bool bQueued;                           // seen by the visibility search of the point being added
+        bool bNarrow;                           // a triangle with an angle below k_fNarrowSine: its plane is frail
     };
 
     Outcome Seed(const Vec3* points, int count, float jitter);

@@ -428,8 +428,9 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
 // outside: their planes are now taken from the short side. In the fourth, six points on a plane with three of its
 // rim in line, a new face through corners nearly in line took its plane from their jitter, tilted by 13 degrees,
 // and a used corner of the face beside it lay 0.11 above it (the hull came out dented by 0.15 of its spread): an
-// attempt with a new face below a corner of a face beside it by more than the threshold is retried with jitter.
-// The builds give closed hulls holding every point.
+// attempt with a narrow new face (an angle's sine below 0.05) that has a used point above it by more than the
+// threshold is retried with jitter; in the fifth, nine points on a plane, that point lay on no face beside it and
+// the hull came out dented by half its spread. The builds give closed hulls holding every point.
 namespace
 {
 std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
@@ -472,6 +473,13 @@ TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
             Vec3(-1.32968748f, 3.5f, -0.329687595f), Vec3(1.05260432f, 3.5f, 2.06295586f),
             Vec3(1.06295598f, 3.5f, 2.06295586f), Vec3(1.06295598f, 3.5f, 2.06295586f),
             Vec3(1.06295598f, 3.5f, 2.06295586f) },
+          31 },
+        { "a used point above a narrow face",
+          { Vec3(-1.375f, -0.483846009f, 0.891153991f), Vec3(-1.375f, -2.74995518f, -1.3749553f),
+            Vec3(-1.375f, -1.375f, -1.36613786f), Vec3(-1.375f, -0.483846009f, 0.891153991f),
+            Vec3(-1.375f, -2.74995518f, 1.10004485f), Vec3(-1.375f, -1.72134602f, 0.891153991f),
+            Vec3(-1.375f, -0.481294692f, -0.160416678f), Vec3(-1.375f, -0.0352253914f, 1.33977461f),
+            Vec3(-1.375f, -0.0352253914f, 1.13352466f) },
           31 },
     };
     for (const auto& c : cases)
