@@ -83,11 +83,13 @@ struct Bounds
     // steps and then at once to the distance from the centre to the farther corner (corners an ulp apart far from
     // the origin have a half extent far below the centre's ulp, which an ulp at a time took millions of steps).
     // An inside-out box (low above high, from parts of negative size) has no corners to hold and is left as it is:
-    // widening one whose half extent overflowed to minus infinity never ended.
+    // widening one whose half extent overflowed to minus infinity never ended. The half extent is high/2 - low/2,
+    // which rounds as (high - low)/2 does but cannot overflow: corners more than the largest float apart (a mesh
+    // from -3e38 to 3e38) had an infinite half extent and centre, a box holding nothing.
     AABB GetBox() const
     {
         constexpr int k_nUlpSteps = 4;
-        Vec3 halfExtent = (m_v3High - m_v3Low) * 0.5f;
+        Vec3 halfExtent = m_v3High * 0.5f - m_v3Low * 0.5f;
         const Vec3 centre = m_v3Low + halfExtent;
         for (int i = 0; i < 3; ++i)
         {

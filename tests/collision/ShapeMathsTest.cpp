@@ -3,6 +3,7 @@
 // normalisation that keeps a zero vector zero.
 #include "collision/ShapeMaths.h"
 #include "support/Near.h"
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -64,8 +65,8 @@ TEST(Bounds, BoxesAddByTheirCorners)
     EXPECT_TRUE(KQTest::Vec3Near(Vec3(2.25f, 3, 1), box.m_v3HalfExtent, 0.0f));
 }
 
-// Corners an ulp apart far from the origin are held at once, and an inside-out box whose half extent overflows to
-// minus infinity (two spheres of radius -2.85e38) comes back as it is; widening it an ulp at a time never ended.
+// Corners an ulp apart far from the origin are held at once, and an inside-out box far wider than the largest
+// float (two spheres of radius -2.85e38) comes back as it is; widening it an ulp at a time never ended.
 TEST(Bounds, FarCornersAndInsideOutBoxesEndAtOnce)
 {
     const float far = 1.0e30f;
@@ -80,10 +81,33 @@ TEST(Bounds, FarCornersAndInsideOutBoxesEndAtOnce)
     KQ::Bounds insideOut(KQ::AABB(Vec3(0, 0, 1), Vec3(-2.85e38f, -2.85e38f, -1)));
     insideOut.Add(KQ::AABB(Vec3(0, 0, 1), Vec3(-2.85e38f, -2.85e38f, -1)));
     const KQ::AABB out = insideOut.GetBox();
-    EXPECT_EQ(-HUGE_VALF, out.m_v3HalfExtent.x);
-    EXPECT_EQ(-HUGE_VALF, out.m_v3HalfExtent.y);
+    EXPECT_EQ(-2.85e38f, out.m_v3HalfExtent.x);
+    EXPECT_EQ(-2.85e38f, out.m_v3HalfExtent.y);
     EXPECT_EQ(-1.0f, out.m_v3HalfExtent.z);
     EXPECT_EQ(1.0f, out.m_v3Centre.z);
+}
+
+// Corners farther apart than the largest float give a finite box that holds them both: the half extent as
+// (high - low)/2 overflowed, and the box came out with an infinite centre.
+TEST(Bounds, CornersFartherApartThanTheLargestFloatGiveAFiniteBox)
+{
+    const std::vector<std::pair<Vec3, Vec3>> cases = {
+        { Vec3(-3.0e38f, 0, 0), Vec3(3.0e38f, 1, 1) },
+        { Vec3(-FLT_MAX, -FLT_MAX, -FLT_MAX), Vec3(FLT_MAX, FLT_MAX, FLT_MAX) },
+        { Vec3(-2.0e38f, -1.0e38f, 5), Vec3(1.9e38f, 3.0e38f, 5) },
+    };
+    for (const auto& corners : cases)
+    {
+        KQ::Bounds bounds(corners.first);
+        bounds.Add(corners.second);
+        const KQ::AABB box = bounds.GetBox();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(box.m_v3Centre[i]) && std::isfinite(box.m_v3HalfExtent[i])) << i;
+            EXPECT_LE(box.m_v3Centre[i] - box.m_v3HalfExtent[i], corners.first[i]) << i;
+            EXPECT_GE(box.m_v3Centre[i] + box.m_v3HalfExtent[i], corners.second[i]) << i;
+        }
+    }
 }
 
 // As with fminf and fmaxf, a coordinate that is not a number is passed over, first, in the middle or last alike.
