@@ -20,10 +20,11 @@ int GetShapeLineCount(const DynamicObject& body);
 // either, and so no records.
 void ResizeLineIntersections(DynamicObject& body, int count);
 
-// Whether a body can take the compound: its mass, centre and inertia at the body's density are finite. A shape
-// whose mass properties overflow single precision (a cylinder of radius 1e30) has contacts whose lever arms no
-// solve can carry, and is refused by every operation that gives a body a new shape. One that weighs nothing is
-// taken.
+// Whether a body can take the compound: its mass and inertia at the body's density are finite and its centre is
+// one the body's centre offset takes (IsMeasurable). A shape whose mass properties overflow single precision (a
+// cylinder of radius 1e30), or whose centre lies so far out that turning it by the body's frame overflows (a
+// sphere centred at -3.4e38), has contacts whose lever arms no solve can carry, and is refused by every operation
+// that gives a body a new shape. One that weighs nothing is taken.
 bool IsWeighable(const CollisionObjectCombo& combo);
 
 // A new compound shaped by build, owned by the caller; null when no block comes back.

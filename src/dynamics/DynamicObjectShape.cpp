@@ -104,7 +104,7 @@ bool IsWeighable(const CollisionObjectCombo& combo)
     Vec3 centre;
     Mat33 inertia = k_m33Identity;
     combo.CalculateMass(DynamicObject::k_fDensity, mass, centre, inertia);
-    return std::isfinite(mass) && IsFinite(centre) && IsFinite(inertia);
+    return std::isfinite(mass) && IsMeasurable(centre) && IsFinite(inertia);
 }
 
 void DynamicObject::SetCollisionObject(CollisionObjectCombo* pCombo, int what)
@@ -162,13 +162,14 @@ void DynamicObject::SetCollisionObjectChanged(int what)
         m_fRadius = combo.GetAABB().m_v3HalfExtent.GetMagnitude();
         // A shape that weighs nothing (no part, probe lines only, no volume) has a zero mass and a zero inertia,
         // which would give non-finite tensors: it weighs the least a body may, and the inertia stays as it was. So
-        // does a shape whose inertia is not finite (a part of infinite size, say); and a centre that is not finite
-        // is not taken, since the body's frames would follow it.
+        // does a shape whose inertia is not finite (a part of infinite size, say); and a centre that the centre
+        // offset's setter refuses (not finite, or so far out that its square overflows) is not taken, since the
+        // body's frames would follow it.
         const bool weighs = mass > 0.0f && std::isfinite(mass) && IsFinite(inertia[0]) && IsFinite(inertia[1]) &&
                             IsFinite(inertia[2]);
         if (!weighs)
             mass = k_fMinMass;
-        if ((what & SHAPE_CHANGED_CENTRE) && IsFinite(centre))
+        if ((what & SHAPE_CHANGED_CENTRE) && IsMeasurable(centre))
             m_v3CenterOffset = centre;
         if ((what & SHAPE_CHANGED_INERTIA) && weighs)
         {
@@ -220,7 +221,7 @@ void DynamicObject::SetInertiaFromBox(float width, float height, float depth)
 
 void DynamicObject::SetInertiaFromBox(const AABB& box)
 {
-    if (!IsFinite(box.m_v3Centre))
+    if (!IsMeasurable(box.m_v3Centre))
         return;
     const Vec3 size = box.m_v3HalfExtent * 2.0f;
     if (SetSolidBoxInertia(*this, size.x, size.y, size.z))

@@ -92,22 +92,30 @@ void JointRowSet::AppendPositionRows(JointRowChain& chain, const Vec3& target) c
 
 // ---- The world's side ---------------------------------------------------------------------------------------------
 
+// A joint's hand-over runs the host's pre-process callback, which may finalise a body outside the world and with
+// it every joint it shares with this one, the next in either list among them. So after each joint both lists are
+// read again from the head, past the joints already stamped this frame, rather than through a next pointer read
+// before the callback; with the lists unchanged that is the same order.
 void Physics::DoJointCollisions(DynamicObject& body)
 {
     const int frame = static_cast<int>(m_nFrameCounter);
-    for (PhysicsJoint* pJoint = body.m_jointList.m_pHead; pJoint;)
+    for (;;)
     {
-        PhysicsJoint* pNext = pJoint->m_pNext;
-        if (pJoint->m_nFrameStamp != frame)
-            DoJointCollision(*pJoint);
-        pJoint = pNext;
+        PhysicsJoint* pJoint = body.m_jointList.m_pHead;
+        while (pJoint && pJoint->m_nFrameStamp == frame)
+            pJoint = pJoint->m_pNext;
+        if (!pJoint)
+            break;
+        DoJointCollision(*pJoint);
     }
-    for (DynamicObject::JointReference* pNode = body.m_referencingJoints.m_pHead; pNode;)
+    for (;;)
     {
-        DynamicObject::JointReference* pNext = pNode->m_pNext;
-        if (pNode->m_pJoint->m_nFrameStamp != frame)
-            DoJointCollision(*pNode->m_pJoint);
-        pNode = pNext;
+        DynamicObject::JointReference* pNode = body.m_referencingJoints.m_pHead;
+        while (pNode && pNode->m_pJoint->m_nFrameStamp == frame)
+            pNode = pNode->m_pNext;
+        if (!pNode)
+            break;
+        DoJointCollision(*pNode->m_pJoint);
     }
 }
 

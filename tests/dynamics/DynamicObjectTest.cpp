@@ -11,6 +11,7 @@
 #include "support/Near.h"
 #include "support/RefusedBlocks.h"
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -354,6 +355,8 @@ TEST(DynamicObjectMass, ZeroMassesLeaveFiniteTensors)
 // A shape whose mass properties overflow single precision is refused by every operation that gives a body a shape:
 // a cylinder of radius 1e30 weighs infinity, a sphere of radius 1e12 a finite mass of infinite inertia, and a NaN
 // radius weighs NaN. (A body of that cylinder got contacts 1e30 from its centre and a NaN frame in its first step.)
+// So is a small sphere centred at -3.4e38, whose centre the centre offset's setter refuses: the body's frame
+// turned it to infinity, and its first step made the frame NaN.
 TEST(DynamicObjectMass, ShapesBeyondSinglePrecisionAreRefused)
 {
     Held<DynamicObject> fresh(DynamicObject::CreateNew());
@@ -368,6 +371,8 @@ TEST(DynamicObjectMass, ShapesBeyondSinglePrecisionAreRefused)
     body->ReinitCollisionAsACylinder(KQ::Vec3(), KQ::Vec3(0.0f, 0.0f, 2.0f), 1.0e30f, 7);
     body->ReinitCollisionAsASphere(KQ::Vec3(), 1.0e12f, 7);
     body->ReinitCollisionAsASphere(KQ::Vec3(), NAN, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(-FLT_MAX, 0.0f, 1.0e-30f), 1.0e-9f, 7);
+    body->ReinitCollisionAsASphere(KQ::Vec3(0.0f, 2.0e19f, 0.0f), 1.0f, 7);
     Held<KQ::CollisionObjectCombo> vast(KQ::CollisionObjectCombo::CreateNew());
     vast->InitialiseAsASphere(KQ::Vec3(), 1.0e20f);
     body->SetCollisionObject(vast.Get(), 7);
@@ -398,6 +403,10 @@ TEST(DynamicObjectMass, APartMadeTooHeavyForFloatsKeepsTheCentreOffset)
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
     pSphere->Initialise(KQ::Vec3(1.0f, 0.0f, 0.0f), 1.0e30f);
     pSphere->Release();
+    body->SetCollisionObjectChanged(7);
+    EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
+    // Moved so far out that the centre's square overflows, the part leaves the offset as it was too.
+    pSphere->Initialise(KQ::Vec3(-3.0e38f, 0.0f, 0.0f), 0.01f);
     body->SetCollisionObjectChanged(7);
     EXPECT_TRUE(KQTest::Vec3Near(KQ::Vec3(1.0f, 0.0f, 0.0f), body->m_v3CenterOffset, 0.0f));
 }

@@ -46,13 +46,16 @@ void CallOnce(void (*&pCalls)(FaultWorld&))
         pNow(*s_pWorld);
 }
 
-// A case about the hull's part waits for a contact of the hull, whose pair test then reads the part.
+// A case about the hull's part waits for a contact of the hull, whose pair test then reads the part; one about a
+// joint's rows waits for a row of a joint.
 bool s_bAtTheHull = false;
+bool s_bAtAJointRow = false;
 
 bool PreProcess(KQ::Collision& collision)
 {
     const bool atTheHull = collision.pObjectA == s_pWorld->m_pHull || collision.pObjectB == s_pWorld->m_pHull;
-    if (atTheHull || !s_bAtTheHull)
+    const bool atAJointRow = (collision.nFlags & KQ::k_nCollisionTypeMask) == KQ::COLLISION_TYPE_JOINT;
+    if ((atTheHull || !s_bAtTheHull) && (atAJointRow || !s_bAtAJointRow))
         CallOnce(s_pDuringPreProcess);
     return true;
 }
@@ -340,6 +343,27 @@ const FaultCase k_faults[] = {
               DynamicObjectSetGhost(pBody, 1);
       },
       nullptr, [](FaultWorld&) { PhysicsSetPostProcessCollisionCallBack(nullptr); }, 1.0f / 60.0f },
+    // A body outside the world that took a new shape let go of its joints at once, among them the next joint of
+    // the body in the world whose joint rows were being handed over: the step then read the freed joint.
+    { "the spare body, jointed to the ball, given a new shape at the ball's joint rows (seed 5045)",
+      [](FaultWorld& w) {
+          DynamicObjectInitialiseAsASphere(w.m_pSpare, 0.0f, 0.0f, 0.0f, 0.5f);
+          KQPhysicsJoint* pJoint = DynamicObjectAddJoint(w.m_pBall, w.m_pSpare);
+          PhysicsJointInitialiseBallAndSocket(pJoint, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, JointLimitDisabled());
+      },
+      [](FaultWorld& w) { DynamicObjectInitialiseAsABox(w.m_pSpare, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f); }, nullptr,
+      1.0f / 60.0f },
+    // A body took a small sphere centred at minus the largest float as its shape, a centre its frame turned to
+    // infinity: its frame became NaN in its first step. Such a shape is now refused.
+    { "the spare body on a sphere centred at minus the largest float, added to the world (seed 5090)",
+      [](FaultWorld& w) {
+          DynamicObjectInitialiseAsASphere(w.m_pSpare, -FLT_MAX, 0.0f, 1e-30f, 9.99999972e-10f);
+          DynamicObjectSetPosition(w.m_pSpare, -5.77531815f, 2.53753662f, 5.09136772f);
+          DynamicObjectSetLinearVelocity(w.m_pSpare, -1.0f, 0.5f, 2.27387619f);
+          DynamicObjectSetAngularVelocity(w.m_pSpare, 0.0f, -0.497042984f, 27.8415184f);
+          PhysicsAddDynamicObject(w.m_pSpare, 1);
+      },
+      nullptr, nullptr, 1.0f / 60.0f },
     { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
       [](FaultWorld&) {
           const KQVec3 g(-1.51844931f, 1.5f, -NAN);
@@ -347,7 +371,7 @@ const FaultCase k_faults[] = {
       },
       0.00833333377f },
 };
-} // namespace} // namespace
+} // namespace
 
 TEST(FlatRandomProgramFaults, EachLeavesTheMovingBodiesFinite)
 {
@@ -362,6 +386,7 @@ TEST(FlatRandomProgramFaults, EachLeavesTheMovingBodiesFinite)
             c.pCalls(w);
         s_pDuringPreProcess = c.pDuringPreProcess;
         s_bAtTheHull = strstr(c.pName, "hull") != nullptr;
+        s_bAtAJointRow = strstr(c.pName, "joint rows") != nullptr;
         s_pDuringPostProcess = c.pDuringPostProcess;
         for (int step = 0; step < 3; ++step)
         {
