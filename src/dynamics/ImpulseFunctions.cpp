@@ -103,7 +103,7 @@ void PushSide(DynamicObject& body, float signedJ, const Vec3& d, const Vec3& ang
 {
     const Vec3 linearChange = d * (signedJ * body.m_fInverseMass);
     const Vec3 angularChange = angular * (signedJ * angularScale);
-    if (!IsFiniteChange(linearChange, angularChange))
+    if (!LeavesFiniteVelocities(body, linearChange, angularChange))
         return;
     body.m_v3LinearVelocity += linearChange;
     body.m_v3AngularVelocity += angularChange;
@@ -216,7 +216,9 @@ void ApplyAngularRow(Sides& sides, float s, Collision& c)
         return;
     const Vec3 changeA = responseA * j;
     const Vec3 changeB = responseB * j;
-    if (!IsFiniteChange(changeA, changeB))
+    if (!IsFiniteChange(changeA, changeB) ||
+        (sides.bMoveA && !IsFinite(sides.pA->m_v3AngularVelocity - changeA)) ||
+        (sides.bMoveB && !IsFinite(sides.pB->m_v3AngularVelocity + changeB)))
         return;                         // overflowed: the row changes nothing (VelocityChange.h)
     c.fImpulse -= j;
     if (sides.bMoveA)

@@ -121,7 +121,7 @@ void PushSide(DynamicObject& body, float sign, const Collision& point, float f, 
     const Vec3 linearChange = angularOnly ? Vec3() : impulse * (multiplier * body.m_fInverseMass);
     const Vec3 lever = point.v3Position - body.m_v3CenterOfMass;
     const Vec3 angularChange = (Cross(lever, impulse) * body.m_m33InverseWorldInertia) * multiplier;
-    if (!IsFiniteChange(linearChange, angularChange))
+    if (!LeavesFiniteVelocities(body, linearChange, angularChange))
         return;
     if (!angularOnly)
         body.m_v3LinearVelocity += linearChange;

@@ -37,7 +37,7 @@ void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
     if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_fInverseMass;
-    if (KQ::IsFiniteChange(change, Vec3()))
+    if (KQ::LeavesFiniteVelocities(*body, change, Vec3()))
         body->m_v3LinearVelocity += change;
 }
 
@@ -48,7 +48,7 @@ void ApplyAngularImpulse(DynamicObject* body, const Vec3& impulse)
     if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_m33InverseBodyInertia;
-    if (KQ::IsFiniteChange(Vec3(), change))
+    if (KQ::LeavesFiniteVelocities(*body, Vec3(), change))
         body->m_v3AngularVelocity += change;
 }
 } // namespace

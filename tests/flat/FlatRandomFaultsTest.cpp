@@ -364,6 +364,16 @@ const FaultCase k_faults[] = {
           PhysicsAddDynamicObject(w.m_pSpare, 1);
       },
       nullptr, nullptr, 1.0f / 60.0f },
+    // Each of a vehicle's sub-steps adds a finite push, and a tank of the least mass under the largest gravity
+    // multiplier, deriving its velocities from a next frame (so that no speed limit applies between its sub-steps),
+    // added 3e36 m/s over each of 539 sub-steps: the sum overflowed. A push whose sum overflows is now not made.
+    { "the tank of the least mass under the largest gravity multiplier, stepped 1.8 s (seed 6024)",
+      [](FaultWorld& w) {
+          DynamicObjectSetMass(w.m_pTank, 0.0f);
+          DynamicObjectSetGravityMult(w.m_pTank, FLT_MAX);
+          DynamicObjectSetFindVelocityFromNextFrame(w.m_pTank, 1);
+      },
+      nullptr, nullptr, 1.8f },
     { "a gravity with a NaN from a post-process callback (seed 9)", nullptr, nullptr,
       [](FaultWorld&) {
           const KQVec3 g(-1.51844931f, 1.5f, -NAN);
