@@ -33,10 +33,14 @@ void Physics::AddDynamicObject(DynamicObject* pBody, bool moving)
         AddOrDefer(pBody, moving);
         return;
     }
+    // The set-up may run the host's resting callbacks, which may give back the host's last reference on the body:
+    // the call holds its own until it ends.
+    ++pBody->m_nRefCount;
     EnterBusy();
     RunSetupSimulation();
     AddNow(pBody, moving, nullptr);
     LeaveBusy();
+    pBody->Release();
 }
 
 void Physics::RemoveDynamicObject(DynamicObject* pBody)
@@ -48,12 +52,14 @@ void Physics::RemoveDynamicObject(DynamicObject* pBody)
         RemoveOrDefer(pBody);
         return;
     }
+    ++pBody->m_nRefCount;               // held across the set-up's callbacks, as for an add
     EnterBusy();
     RunSetupSimulation();
     DynamicObjectNode* pNode = FindNode(pBody);
     if (pNode && !pNode->m_bRemoving)
         RemoveNow(pNode);
     LeaveBusy();
+    pBody->Release();
 }
 
 // ---- The work itself -------------------------------------------------------------------------------------------

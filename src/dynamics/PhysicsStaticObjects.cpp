@@ -21,49 +21,56 @@ Physics::StaticObjectNode* FindStaticNode(const Physics::StaticObjectList& list,
 } // namespace
 
 // The static object joins at once; its proxy follows the rules of any body. The proxy's node is secured first,
-// so that a refused block leaves the world as it was.
+// so that a refused block leaves the world as it was. The set-up may run the host's resting callbacks, which may give
+// back the host's last reference on the object, give it a new proxy (it is not in the world yet) or add it
+// themselves: the call holds the object until it ends, and reads its proxy and its in-world flag after the set-up.
 void Physics::AddStaticObject(StaticObject* pObject)
 {
     if (!pObject || !CanTake(pObject->m_pDynamicObject) || pObject->m_bInWorld ||
         !(m_nFlags & PHYSICS_FLAG_INITIALISED))
         return;
-    DynamicObject* pProxy = pObject->m_pDynamicObject;
-    StaticObjectNode* pStaticNode = ConstructNew<StaticObjectNode>();
-    if (!pStaticNode)
-        return;
+    ++pObject->m_nRefCount;
     const bool busy = IsBusy();
     if (!busy)
     {
         EnterBusy();
         RunSetupSimulation();
     }
-    DynamicObjectNode* pProxyNode = nullptr;
-    bool proxyTaken = true;
-    if (busy)
-        proxyTaken = AddOrDefer(pProxy, false);
-    else if (!pProxy->m_bInWorld)
-        proxyTaken = (pProxyNode = NewDynamicObjectNode(pProxy)) != nullptr;
-    if (!proxyTaken)
+    DynamicObject* pProxy = pObject->m_pDynamicObject;
+    StaticObjectNode* pStaticNode =
+        CanTake(pProxy) && !pObject->m_bInWorld ? ConstructNew<StaticObjectNode>() : nullptr;
+    if (pStaticNode)
     {
-        DestroyAndFree(pStaticNode);
-    }
-    else
-    {
-        ++pObject->m_nRefCount;
-        pStaticNode->m_pObject = pObject;
-        AppendNode(m_staticObjectList, pStaticNode);
-        pObject->m_bInWorld = 1;
-        if (pProxyNode)
-            AddNow(pProxy, false, pProxyNode);
+        DynamicObjectNode* pProxyNode = nullptr;
+        bool proxyTaken = true;
+        if (busy)
+            proxyTaken = AddOrDefer(pProxy, false);
+        else if (!pProxy->m_bInWorld)
+            proxyTaken = (pProxyNode = NewDynamicObjectNode(pProxy)) != nullptr;
+        if (!proxyTaken)
+        {
+            DestroyAndFree(pStaticNode);
+        }
+        else
+        {
+            ++pObject->m_nRefCount;
+            pStaticNode->m_pObject = pObject;
+            AppendNode(m_staticObjectList, pStaticNode);
+            pObject->m_bInWorld = 1;
+            if (pProxyNode)
+                AddNow(pProxy, false, pProxyNode);
+        }
     }
     if (!busy)
         LeaveBusy();
+    pObject->Release();
 }
 
 void Physics::RemoveStaticObject(StaticObject* pObject)
 {
     if (!pObject || !CanTake(pObject->m_pDynamicObject))
         return;
+    ++pObject->m_nRefCount;             // held across the set-up's callbacks, as for an add
     const bool busy = IsBusy();
     if (busy)
     {
@@ -87,6 +94,7 @@ void Physics::RemoveStaticObject(StaticObject* pObject)
     }
     if (!busy)
         LeaveBusy();
+    pObject->Release();
 }
 
 // Each static object leaves with its in-world flag cleared, so that it can join a later world.

@@ -366,6 +366,43 @@ TEST_F(ObjectsTest, ARemovalFromASetUpsRestingCallbackWaitsForTheSetUp)
     EXPECT_EQ(1, pBody->m_nRefCount);
 }
 
+// A set-up run by an add or a removal calls the resting callbacks, from which a host may give back its last
+// reference on the very body the call is about: the call holds the body until it ends (the body was read after it
+// was freed). The leak check that ends every test counts the blocks.
+TEST_F(ObjectsTest, ABodyGivenBackFromTheSetUpOfItsOwnAddOrRemovalIsHeldUntilTheCallEnds)
+{
+    m_world.AddSphere(Vec3(4, 0, 0), false);        // a resting body, called back at every rebuild
+    for (bool add : { true, false })
+    {
+        SCOPED_TRACE(add ? "add" : "removal");
+        DynamicObject* pBody = DynamicObject::CreateNew();
+        ASSERT_NE(nullptr, pBody);
+        pBody->InitialiseAsASphere(Vec3(), 0.5f);
+        if (!add)
+            m_world->AddDynamicObject(pBody, false);
+        bool given = false;
+        m_log.m_action = [&](char kind, DynamicObject*) {
+            if (kind == 'r' && !given)
+            {
+                given = true;
+                pBody->Release();
+            }
+        };
+        m_world->SetMaxNumMovingObjects(add ? 6 : 7);
+        if (add)
+            m_world->AddDynamicObject(pBody, false);
+        else
+            m_world->RemoveDynamicObject(pBody);
+        m_log.m_action = nullptr;
+        EXPECT_TRUE(given);
+        if (add)
+        {
+            EXPECT_EQ(1, pBody->m_bInWorld);
+            EXPECT_EQ(1, pBody->m_nRefCount);       // the world's
+        }
+    }
+}
+
 // ---- No memory once set up ------------------------------------------------------------------------------------------
 
 TEST_F(ObjectsTest, EntryExitAndQueriesTakeNoMemory)

@@ -208,4 +208,54 @@ TEST(PhysicsJointPartners, AreWokenWithTheirBody)
     pA->RemoveAllJoints();
     pC->RemoveAllJoints();
 }
+// The set-up that an add or a removal runs calls the resting callbacks, from which a host may give back its last
+// reference on the very object the call is about: the call holds it until it ends (the object was read after it was
+// freed, and the world's static list kept the freed object). One given a new proxy there joins with the new one.
+TEST_F(StaticObjectsTest, AnObjectGivenBackOrReshapedFromTheSetUpOfItsOwnCallIsHeldAndReadAgain)
+{
+    KQTest::CallbackLog log;
+    log.Install(*m_world);
+    m_world.AddSphere(Vec3(4, 5, 0), false);        // a resting body, called back at every rebuild
+    enum { GIVEN_BACK_AT_THE_ADD, GIVEN_BACK_AT_THE_REMOVAL, RESHAPED_AT_THE_ADD };
+    for (int what : { GIVEN_BACK_AT_THE_ADD, GIVEN_BACK_AT_THE_REMOVAL, RESHAPED_AT_THE_ADD })
+    {
+        SCOPED_TRACE(what);
+        StaticObject* pObject = NewFloor();
+        if (what == GIVEN_BACK_AT_THE_REMOVAL)
+            m_world->AddStaticObject(pObject);
+        bool called = false;
+        log.m_action = [&](char kind, DynamicObject*) {
+            if (kind != 'r' || called)
+                return;
+            called = true;
+            if (what == RESHAPED_AT_THE_ADD)
+            {
+                KQ::CollisionObjectAABBMesh* pMesh = NewFloorMesh();
+                pObject->Initialise(pMesh);
+                pMesh->Release();
+            }
+            else
+            {
+                pObject->Release();
+            }
+        };
+        m_world->SetMaxNumMovingObjects(5 + what);
+        if (what == GIVEN_BACK_AT_THE_REMOVAL)
+            m_world->RemoveStaticObject(pObject);
+        else
+            m_world->AddStaticObject(pObject);
+        log.m_action = nullptr;
+        EXPECT_TRUE(called);
+        if (what == GIVEN_BACK_AT_THE_REMOVAL)
+            continue;
+        EXPECT_EQ(1, pObject->m_bInWorld);
+        EXPECT_EQ(what == RESHAPED_AT_THE_ADD ? 2 : 1, pObject->m_nRefCount);
+        EXPECT_EQ(1, pObject->m_pDynamicObject->m_bInWorld);
+        if (what == RESHAPED_AT_THE_ADD)
+        {
+            m_world->RemoveStaticObject(pObject);
+            pObject->Release();
+        }
+    }
+}
 } // namespace
