@@ -548,7 +548,8 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Relax()
 }
 
 // Every face across an edge must have a closed boundary, no more corners than allowed, and its mean vertex below
-// the face's plane (a little above it is allowed when merging was nearly off).
+// the face's plane (a little above it is allowed when merging was nearly off); and no used point may lie above any
+// face by more than the threshold.
 ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Validate(int maxVerticesPerFace, float mergeTolerance)
 {
     const float allowed = mergeTolerance < k_fLooseValidationTolerance ? m_fThreshold * 0.0001f
@@ -564,6 +565,13 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Validate(int maxVertices
                 return OUTCOME_RETRY_WITH_LESS_MERGING;
             if (Height(f, Mean(g)) > allowed)
                 return OUTCOME_RETRY_WITH_LESS_MERGING;
+        }
+        // The checks of new faces and of neighbours see only part of the hull: a face can still end with a used
+        // point far above it (a flat cloud's hull came out dented by a tenth of its spread).
+        for (int p = 0; p < m_av3Points.GetCount(); ++p)
+        {
+            if (m_abUsed[p] && Height(f, m_av3Points[p]) > m_fThreshold)
+                return OUTCOME_RETRY_WITH_BOTH;
         }
     }
     return OUTCOME_SUCCEEDED;

@@ -71,8 +71,11 @@ inline ::testing::AssertionResult IsConsistentConvex(const KQ::CollisionObjectCo
             return ::testing::AssertionFailure() << "polygon " << p << " plane misses its first corner";
         for (int v = 0; v < vertices; ++v)
         {
-            if (KQ::Dot(polygon.v3Normal, data.av3Vertices[v]) - polygon.fD > tolerance)
-                return ::testing::AssertionFailure() << "vertex " << v << " lies outside polygon " << p;
+            const float height = KQ::Dot(polygon.v3Normal, data.av3Vertices[v]) - polygon.fD;
+            if (height > tolerance)
+                return ::testing::AssertionFailure()
+                       << "vertex " << v << " lies outside polygon " << p << " by " << height << " (tolerance "
+                       << tolerance << ")";
         }
     }
     std::set<std::pair<int, int>> listed;

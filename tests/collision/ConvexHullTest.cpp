@@ -430,7 +430,10 @@ TEST(ConvexHull, AnAttemptAskingForJitterIsRetriedWithMoreJitter)
 // and a used corner of the face beside it lay 0.11 above it (the hull came out dented by 0.15 of its spread): an
 // attempt with a narrow new face (an angle's sine below 0.05) that has a used point above it by more than the
 // threshold is retried with jitter; in the fifth, nine points on a plane, that point lay on no face beside it and
-// the hull came out dented by half its spread. The builds give closed hulls holding every point.
+// the hull came out dented by half its spread. In the sixth, eleven points on a plane, the finished hull had a vertex
+// 0.36 above a face (a tenth of the spread) that no check of new faces or of neighbours saw: a finished attempt with
+// a used point above any face by more than the threshold is retried. The builds give closed hulls holding every
+// point.
 namespace
 {
 std::vector<Vec3> FlatCloudWithZeros(int zeros, const std::vector<Vec3>& more)
@@ -480,6 +483,14 @@ TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
             Vec3(-1.375f, -2.74995518f, 1.10004485f), Vec3(-1.375f, -1.72134602f, 0.891153991f),
             Vec3(-1.375f, -0.481294692f, -0.160416678f), Vec3(-1.375f, -0.0352253914f, 1.33977461f),
             Vec3(-1.375f, -0.0352253914f, 1.13352466f) },
+          31 },
+        { "a dent beside no new face",
+          { Vec3(-1.14999998f, 3.5f, 0.346874952f), Vec3(0.494075626f, 3.5f, 1.49407554f),
+            Vec3(0.494075626f, 3.5f, 1.49407554f), Vec3(0.494075626f, 3.5f, 1.49407554f),
+            Vec3(0.494075626f, 3.5f, 1.49407554f), Vec3(-1.63925779f, 3.5f, 1.49993491f),
+            Vec3(1.05000019f, 3.5f, -0.0669270754f), Vec3(1.00000001e-07f, 3.5f, 2.4333334f),
+            Vec3(1.99375021f, 3.5f, 2.68203115f), Vec3(1.99355495f, 3.5f, 1.875f),
+            Vec3(1.06295598f, 3.5f, 2.06295586f) },
           31 },
     };
     for (const auto& c : cases)

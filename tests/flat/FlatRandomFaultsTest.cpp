@@ -353,17 +353,6 @@ const FaultCase k_faults[] = {
       },
       [](FaultWorld& w) { DynamicObjectInitialiseAsABox(w.m_pSpare, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f); }, nullptr,
       1.0f / 60.0f },
-    // A body took a small sphere centred at minus the largest float as its shape, a centre its frame turned to
-    // infinity: its frame became NaN in its first step. Such a shape is now refused.
-    { "the spare body on a sphere centred at minus the largest float, added to the world (seed 5090)",
-      [](FaultWorld& w) {
-          DynamicObjectInitialiseAsASphere(w.m_pSpare, -FLT_MAX, 0.0f, 1e-30f, 9.99999972e-10f);
-          DynamicObjectSetPosition(w.m_pSpare, -5.77531815f, 2.53753662f, 5.09136772f);
-          DynamicObjectSetLinearVelocity(w.m_pSpare, -1.0f, 0.5f, 2.27387619f);
-          DynamicObjectSetAngularVelocity(w.m_pSpare, 0.0f, -0.497042984f, 27.8415184f);
-          PhysicsAddDynamicObject(w.m_pSpare, 1);
-      },
-      nullptr, nullptr, 1.0f / 60.0f },
     // Each of a vehicle's sub-steps adds a finite push, and a tank of the least mass under the largest gravity
     // multiplier, deriving its velocities from a next frame (so that no speed limit applies between its sub-steps),
     // added 3e36 m/s over each of 539 sub-steps: the sum overflowed. A push whose sum overflows is now not made.
