@@ -26,6 +26,7 @@ constexpr int k_nRelaxationPasses = 20;
 constexpr float k_fRelaxationStep = 0.2f;
 constexpr float k_fMaxResidualRatio = 0.1f;
 constexpr float k_fLooseValidationTolerance = 0.01f;    // below this merge tolerance, validation allows some overlap
+constexpr float k_fMergedTiltRatio = 1.2f;              // an unused point may lie this many thresholds above a face
 
 float RandomSigned()
 {
@@ -549,7 +550,7 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Relax()
 
 // Every face across an edge must have a closed boundary, no more corners than allowed, and its mean vertex below
 // the face's plane (a little above it is allowed when merging was nearly off); and no used point may lie above any
-// face by more than the threshold.
+// face by more than the threshold, nor any other point by more than the tilt merging may add to it.
 ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Validate(int maxVerticesPerFace, float mergeTolerance)
 {
     const float allowed = mergeTolerance < k_fLooseValidationTolerance ? m_fThreshold * 0.0001f
@@ -567,10 +568,12 @@ ConvexHullPointAttempt::Outcome ConvexHullPointAttempt::Validate(int maxVertices
                 return OUTCOME_RETRY_WITH_LESS_MERGING;
         }
         // The checks of new faces and of neighbours see only part of the hull: a face can still end with a used
-        // point far above it (a flat cloud's hull came out dented by a tenth of its spread).
+        // point far above it (a flat cloud's hull came out dented by a tenth of its spread), or, tilted by merging
+        // and relaxation, with a point it was grown over well outside it.
         for (int p = 0; p < m_av3Points.GetCount(); ++p)
         {
-            if (m_abUsed[p] && Height(f, m_av3Points[p]) > m_fThreshold)
+            const float above = m_abUsed[p] ? m_fThreshold : k_fMergedTiltRatio * m_fThreshold;
+            if (Height(f, m_av3Points[p]) > above)
                 return OUTCOME_RETRY_WITH_BOTH;
         }
     }

@@ -505,6 +505,23 @@ TEST(ConvexHull, FlatCloudsThatWentWrongGiveClosedHulls)
     }
 }
 
+// Eleven points, six of them nearly together: merging and relaxation tilted a face of the first attempt until point 4,
+// which the hull had been grown over, lay 0.168 outside it (3.2% of the spread, past the 1.2 thresholds that tilt
+// may add). A finished attempt with a point above a face by more than that is retried.
+TEST(ConvexHull, APointGrownOverIsNotLeftOutsideAMergedFace)
+{
+    const float d = 1.09205057e-05f;
+    const std::vector<Vec3> points = { Vec3(-1.25f, -1.25f, 3.9375f), Vec3(3.9375f, 3.9375f, 3.9375f),
+                                       Vec3(3.9375f, 3.875f, 3.5625f), Vec3(-7.26670633e-12f, -1.25f, 3.76513483e-39f),
+                                       Vec3(0.0f, 0.0f, 0.5f), Vec3(-0.0f, d, d), Vec3(d, d, d), Vec3(d, d, d),
+                                       Vec3(d, d, d), Vec3(d, d, d), Vec3(d, d, d) };
+    KQ::ConvexHull hull;
+    ASSERT_TRUE(Build(hull, points, 20));
+    EXPECT_TRUE(KQTest::IsClosedConvexHull(hull, 0.02f * Spread(points), KQTest::REFLEX_SHALLOW));
+    for (const Vec3& p : points)
+        EXPECT_LE(KQTest::HeightAboveHull(hull, p), 0.03f * Spread(points));
+}
+
 // Jitter moves each coordinate by up to jitter times the spread, a fresh draw for each.
 TEST(ConvexHull, JitterMovesEveryCoordinateWithinItsAmount)
 {

@@ -10,6 +10,7 @@
 #include "kq/collision/Collision.h"
 #include "kq/collision/CollisionObjectAABBMesh.h"
 #include "kq/collision/CollisionObjectCachedPolyData.h"
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -127,7 +128,8 @@ double PolygonLargest(const Model& model, const ModelPolygon& polygon)
 }
 
 // Where the segment meets one polygon's plane, by the mesh's rule (the plane of the normal through corner 0,
-// entered from the front), and how far inside its edges the point lies.
+// entered from the front), and how far inside its edges the point lies; or, given a fraction t, how far inside them
+// the segment's point at t lies (a segment parallel to the plane meets it nowhere in particular).
 struct Crossing
 {
     double dStart;          // signed distance of the start from the plane
@@ -137,13 +139,14 @@ struct Crossing
     double dLongestEdge;
 };
 
-Crossing Cross(const Model& model, const ModelPolygon& polygon, const D3& start, const D3& direction, double length)
+Crossing Cross(const Model& model, const ModelPolygon& polygon, const D3& start, const D3& direction, double length,
+               double t = static_cast<double>(NAN))
 {
     const D3 normal = ToD3(Mesh::Polygon::GetNormal(polygon.pRecord));
     Crossing crossing;
     crossing.dStart = Dot(normal, Sub(start, ToD3(model.vertices[polygon.corners[0]])));
     crossing.dEnd = crossing.dStart + Dot(normal, direction) * length;
-    crossing.dT = crossing.dStart / (crossing.dStart - crossing.dEnd);
+    crossing.dT = std::isnan(t) ? crossing.dStart / (crossing.dStart - crossing.dEnd) : t;
     const D3 point = Add(start, Scale(direction, length * crossing.dT));
     crossing.dWorstEdge = -1.0e300;
     crossing.dLongestEdge = 0.0;
@@ -196,12 +199,16 @@ void CheckLine(const Mesh& mesh, const Model& model, KQFuzz::Input& input)
         if (hit && p == collision.nPolygonIndex)
         {
             // The polygon reported is one the segment may cross, where it was said to. A segment that grazes the
-            // plane meets it at a point that rounding of its two heights moves far along it: by up to drift.
+            // plane meets it at a point that rounding of its two heights moves far along it: by up to drift. One
+            // that does not descend meets the plane nowhere in particular (exactly parallel, nowhere at all): the
+            // point the hit names must lie on the polygon then.
             const double drift = fmin(along > 0.0 ? 2.0 * tolerance / along : 1.0, 1.0) * l;
+            const Crossing at =
+                along > 0.0 ? c : Cross(model, polygon, s, d, l, static_cast<double>(collision.fTime));
             KQFUZZ_CHECK(c.dStart > -tolerance && c.dEnd < tolerance &&
-                             c.dWorstEdge <= 0.005 + tolerance * (c.dLongestEdge + 1.0) + drift * c.dLongestEdge,
+                             at.dWorstEdge <= 0.005 + tolerance * (at.dLongestEdge + 1.0) + drift * at.dLongestEdge,
                          "polygon %d was hit, but the segment passes it (%g, %g, %g)", p, c.dStart, c.dEnd,
-                         c.dWorstEdge);
+                         at.dWorstEdge);
             if (along > 1.0e-3 * l)
                 KQFUZZ_CHECK(fabs(c.dT - static_cast<double>(collision.fTime)) <= 2.0 * tolerance / along + 1.0e-5,
                              "polygon %d was hit at %g, crossed at %g", p, static_cast<double>(collision.fTime),
