@@ -355,8 +355,8 @@ TEST(DynamicObjectMass, ZeroMassesLeaveFiniteTensors)
 // A shape whose mass properties overflow single precision is refused by every operation that gives a body a shape:
 // a cylinder of radius 1e30 weighs infinity, a sphere of radius 1e12 a finite mass of infinite inertia, and a NaN
 // radius weighs NaN. (A body of that cylinder got contacts 1e30 from its centre and a NaN frame in its first step.)
-// So is a small sphere centred at -3.4e38, whose centre the centre offset's setter refuses: the body's frame
-// turned it to infinity, and its first step made the frame NaN.
+// So is a small sphere centred at -3.4e38, whose centre the centre offset's setter refuses: as such a body turned,
+// its frame's translation overflowed and became NaN (the random program's seed 5090).
 TEST(DynamicObjectMass, ShapesBeyondSinglePrecisionAreRefused)
 {
     Held<DynamicObject> fresh(DynamicObject::CreateNew());
