@@ -216,10 +216,7 @@ void DynamicObject::ApplyImpulse(const Vec3& impulse, const Vec3& position)
     const Vec3 linearChange = impulse * m_fInverseMass;
     const Vec3 angularChange =
         (Cross(position - m_v3CenterOfMass, impulse) * m_m33InverseWorldInertia) * g_fAngularImpulseScale;
-    if (!LeavesFiniteVelocities(*this, linearChange, angularChange))
-        return;                 // overflowed (VelocityChange.h)
-    m_v3LinearVelocity += linearChange;
-    m_v3AngularVelocity += angularChange;
+    AddFinitePush(*this, &linearChange, &angularChange);       // not made when it overflows (VelocityChange.h)
 }
 
 void DynamicObject::AccumulateGravity()
@@ -251,10 +248,7 @@ void DynamicObject::ApplyForceAndTorqueToVelocities(float dt)
         return;
     const Vec3 linearChange = m_v3Force * (m_fInverseMass * dt);
     const Vec3 angularChange = (m_v3Torque * m_m33InverseWorldInertia) * dt;
-    if (!LeavesFiniteVelocities(*this, linearChange, angularChange))
-        return;                 // overflowed (VelocityChange.h)
-    m_v3LinearVelocity += linearChange;
-    m_v3AngularVelocity += angularChange;
+    AddFinitePush(*this, &linearChange, &angularChange);       // not made when it overflows (VelocityChange.h)
 }
 
 void DynamicObject::ClearForceAndTorque()

@@ -103,11 +103,8 @@ void PushSide(DynamicObject& body, float signedJ, const Vec3& d, const Vec3& ang
 {
     const Vec3 linearChange = d * (signedJ * body.m_fInverseMass);
     const Vec3 angularChange = angular * (signedJ * angularScale);
-    if (!LeavesFiniteVelocities(body, linearChange, angularChange))
-        return;
-    body.m_v3LinearVelocity += linearChange;
-    body.m_v3AngularVelocity += angularChange;
-    body.m_fImpulseSum += fabsf(signedJ);
+    if (AddFinitePush(body, &linearChange, &angularChange))
+        body.m_fImpulseSum += fabsf(signedJ);
 }
 
 void Push(Sides& sides, float j, const Vec3& d)

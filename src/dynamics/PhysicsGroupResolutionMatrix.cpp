@@ -118,14 +118,10 @@ void PushSide(DynamicObject& body, float sign, const Collision& point, float f, 
 {
     const Vec3 impulse = point.v3Normal * (sign * f);
     const bool angularOnly = (point.nFlags & COLLISION_FLAG_ANGULAR_ONLY) != 0;
-    const Vec3 linearChange = angularOnly ? Vec3() : impulse * (multiplier * body.m_fInverseMass);
+    const Vec3 linearChange = impulse * (multiplier * body.m_fInverseMass);
     const Vec3 lever = point.v3Position - body.m_v3CenterOfMass;
     const Vec3 angularChange = (Cross(lever, impulse) * body.m_m33InverseWorldInertia) * multiplier;
-    if (!LeavesFiniteVelocities(body, linearChange, angularChange))
-        return;
-    if (!angularOnly)
-        body.m_v3LinearVelocity += linearChange;
-    body.m_v3AngularVelocity += angularChange;
+    AddFinitePush(body, angularOnly ? nullptr : &linearChange, &angularChange);
 }
 } // namespace
 

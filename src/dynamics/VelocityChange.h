@@ -17,9 +17,20 @@ inline bool IsFiniteChange(const Vec3& linear, const Vec3& angular)
     return IsFinite(linear) && IsFinite(angular);
 }
 
-// The push on the body leaves both velocities finite, and so is itself finite.
-inline bool LeavesFiniteVelocities(const DynamicObject& body, const Vec3& linear, const Vec3& angular)
+// Adds the push to the body's velocities, both parts or neither: only when each sum stays finite (and so each part
+// is finite too). A null part leaves that velocity as it is. Returns whether the push was made.
+inline bool AddFinitePush(DynamicObject& body, const Vec3* pLinear, const Vec3* pAngular)
 {
-    return IsFinite(body.m_v3LinearVelocity + linear) && IsFinite(body.m_v3AngularVelocity + angular);
+    Vec3 linear = body.m_v3LinearVelocity;
+    Vec3 angular = body.m_v3AngularVelocity;
+    if (pLinear)
+        linear += *pLinear;
+    if (pAngular)
+        angular += *pAngular;
+    if (!IsFinite(linear) || !IsFinite(angular))
+        return false;
+    body.m_v3LinearVelocity = linear;
+    body.m_v3AngularVelocity = angular;
+    return true;
 }
 } // namespace KQ

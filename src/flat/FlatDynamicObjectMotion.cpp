@@ -37,8 +37,7 @@ void ApplyLinearImpulse(DynamicObject* body, const Vec3& impulse)
     if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_fInverseMass;
-    if (KQ::LeavesFiniteVelocities(*body, change, Vec3()))
-        body->m_v3LinearVelocity += change;
+    KQ::AddFinitePush(*body, &change, nullptr);
 }
 
 // L as a row vector times the inverse inertia in body axes, not the world one that the class's impulse uses, and
@@ -48,8 +47,7 @@ void ApplyAngularImpulse(DynamicObject* body, const Vec3& impulse)
     if (body == nullptr || !TakesInLineImpulse(*body) || !KQ::IsMeasurable(impulse))
         return;
     const Vec3 change = impulse * body->m_m33InverseBodyInertia;
-    if (KQ::LeavesFiniteVelocities(*body, Vec3(), change))
-        body->m_v3AngularVelocity += change;
+    KQ::AddFinitePush(*body, nullptr, &change);
 }
 } // namespace
 
